@@ -1,0 +1,165 @@
+#include "console/console.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "console/program_exit.h"
+
+namespace glimtok::console {
+namespace {
+
+using machine::Stream;
+using machine::TextCell;
+
+// DOS colour numbers in terminal colour codes (foreground; background adds 10).
+constexpr std::array<int, 16> kAnsiForeground = {30, 34, 32, 36, 31, 35, 33, 37,
+                                                 90, 94, 92, 96, 91, 95, 93, 97};
+
+std::string ansi_colours(std::uint8_t attribute) {
+  return "\x1b[" + std::to_string(kAnsiForeground[attribute & 0x0F]) + ";" +
+         std::to_string(kAnsiForeground[(attribute >> 4) & 0x07] + 10) + "m";
+}
+
+}  // namespace
+
+std::string runtime_error_place(const std::source_location& where) {
+  // The file's tag is a 16-bit FNV-1a of its name without the folders, so a
+  // place stays the same wherever the tree was built.
+  std::string_view file = where.file_name();
+  if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
+    file.remove_prefix(slash + 1);
+  }
+  std::uint32_t hash = 2166136261u;
+  for (unsigned char c : file) hash = (hash ^ c) * 16777619u;
+  std::array<char, 16> text{};
+  std::snprintf(text.data(), text.size(), "%04X:%04X", (hash ^ (hash >> 16)) & 0xFFFF,
+                where.line() & 0xFFFF);
+  return text.data();
+}
+
+std::uint8_t Console::read_key() {
+  take_ctrl_break();
+  if (pending_scan_code_) {
+    std::uint8_t scan = *pending_scan_code_;
+    pending_scan_code_.reset();
+    machine_.host.key_read();
+    return scan;
+  }
+  while (machine_.keyboard.empty()) {
+    machine_.host.wait_for_key();
+    take_ctrl_break();
+  }
+  machine::BiosKey key = *machine_.keyboard.pop();
+  if (key.character == 0) pending_scan_code_ = key.scan_code;
+  machine_.host.key_read();
+  return key.character;
+}
+
+void Console::clear_screen() {
+  machine_.video.cells.fill(TextCell{' ', attribute_});
+  machine_.video.cursor = {};
+  machine_.video.touch();
+}
+
+void Console::write(std::string_view text, Stream stream, std::source_location where) {
+  take_ctrl_break();
+  put_on_screen(text);
+  bool ok;
+  if (stream == Stream::Output && machine_.host.output_is_terminal()) {
+    ok = emit(stream, ansi_colours(attribute_) + std::string(text) + "\x1b[0m");
+  } else {
+    ok = emit(stream, text);
+  }
+  if (!ok && stream == Stream::Output) runtime_error(kIoErrorDiskWrite, where);
+}
+
+void Console::write_line(Stream stream, std::source_location where) {
+  take_ctrl_break();
+  put_on_screen("\r\n");
+  if (!emit(stream, "\n") && stream == Stream::Output) runtime_error(kIoErrorDiskWrite, where);
+}
+
+void Console::sound(std::uint32_t frequency_hz) {
+  // The timer's divisor 1193180 / hz does not fit 16 bits at 18 Hz or less.
+  if (frequency_hz <= 18) return;
+  machine_.speaker.frequency_hz = frequency_hz;
+  machine_.host.speaker_changed();
+}
+
+void Console::no_sound() {
+  machine_.speaker.frequency_hz = 0;
+  machine_.host.speaker_changed();
+}
+
+void Console::delay(std::uint32_t delay_ms) {
+  machine_.host.delay(delay_ms);
+}
+
+void Console::halt(int exit_code) {
+  throw ProgramExit{exit_code};
+}
+
+void Console::write_failure_line(std::string_view text) {
+  put_on_screen(text);
+  put_on_screen("\r\n");
+  emit(Stream::Error, std::string(text) + "\n");
+}
+
+void Console::take_ctrl_break() {
+  if (!machine_.ctrl_break.exchange(false)) return;
+  machine_.keyboard.clear();
+  pending_scan_code_.reset();
+  write_failure_line("^C");
+  halt(255);
+}
+
+void Console::put_on_screen(std::string_view text) {
+  auto& video = machine_.video;
+  for (char c : text) {
+    switch (c) {
+      case '\r':
+        video.cursor.column = 0;
+        break;
+      case '\n':
+        line_feed();
+        break;
+      default:
+        video.cell(video.cursor.row, video.cursor.column) =
+            TextCell{static_cast<std::uint8_t>(c), attribute_};
+        if (++video.cursor.column == machine::kTextColumns) {
+          video.cursor.column = 0;
+          line_feed();
+        }
+    }
+  }
+  video.touch();
+}
+
+void Console::line_feed() {
+  auto& video = machine_.video;
+  if (++video.cursor.row < machine::kTextRows) return;
+  video.cursor.row = machine::kTextRows - 1;
+  for (int row = 1; row < machine::kTextRows; ++row) {
+    for (int column = 0; column < machine::kTextColumns; ++column) {
+      video.cell(row - 1, column) = video.cell(row, column);
+    }
+  }
+  for (int column = 0; column < machine::kTextColumns; ++column) {
+    video.cell(machine::kTextRows - 1, column) = TextCell{' ', attribute_};
+  }
+}
+
+bool Console::emit(Stream stream, std::string_view text) {
+  return machine_.host.write(stream, text);
+}
+
+void Console::runtime_error(int number, std::source_location where) {
+  std::array<char, 64> line{};
+  std::snprintf(line.data(), line.size(), "Runtime error %03d at %s.", number,
+                runtime_error_place(where).c_str());
+  write_failure_line(line.data());
+  halt(number);
+}
+
+}  // namespace glimtok::console

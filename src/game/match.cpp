@@ -1,0 +1,7 @@
+#include "game/match.h"
+
+namespace glimtok {
+
+void StartMatch() {}
+
+}  // namespace glimtok

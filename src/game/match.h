@@ -1,0 +1,8 @@
+#pragma once
+// The two-player match.
+
+namespace glimtok {
+
+void StartMatch();
+
+}  // namespace glimtok

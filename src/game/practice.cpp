@@ -1,0 +1,7 @@
+#include "game/practice.h"
+
+namespace glimtok {
+
+void StartPractice() {}
+
+}  // namespace glimtok

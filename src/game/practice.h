@@ -1,0 +1,8 @@
+#pragma once
+// Practice mode ("Dumb Mode").
+
+namespace glimtok {
+
+void StartPractice();
+
+}  // namespace glimtok

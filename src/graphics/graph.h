@@ -1,0 +1,116 @@
+#pragma once
+// The graphics library: its state and operations over the machine's video
+// memory, with the library's own lower-case names.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "graphics/font_image.h"
+#include "machine/machine.h"
+
+namespace glimtok::graphics {
+
+enum GraphResult : int {
+  grOk = 0,
+  grNoInitGraph = -1,
+  grNotDetected = -2,
+  grFileNotFound = -3,
+  grInvalidDriver = -4,
+  grNoLoadMem = -5,
+  grNoScanMem = -6,
+  grNoFloodMem = -7,
+  grFontNotFound = -8,
+  grNoFontMem = -9,
+  grInvalidMode = -10,
+  grError = -11,
+  grIOerror = -12,
+  grInvalidFont = -13,
+  grInvalidFontNum = -14,
+  grInvalidVersion = -18,
+};
+
+inline constexpr int kCgaDriver = 1;
+inline constexpr int kCgaC3Mode = 3;
+
+enum Font : int {
+  DefaultFont = 0,
+  TriplexFont = 1,
+  SmallFont = 2,
+  SansSerifFont = 3,
+  GothicFont = 4
+};
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+struct FillSettings {
+  int pattern = 1;
+  int color = 3;
+};
+
+struct TextSettings {
+  int font = 0;
+  int direction = 0;
+  int size = 1;
+};
+
+class Graph {
+ public:
+  Graph(machine::Machine& machine, console::Console& console);
+
+  int registerbgifont(std::span<const std::uint8_t> image);
+  int registerbgidriver(std::span<const std::uint8_t> image);
+  int graphresult();
+  std::string grapherrormsg(int code) const;
+
+  void initgraph(std::int16_t& driver, std::int16_t& mode, std::string_view path);
+  void closegraph();
+  void clearviewport();
+  void setcolor(int color);
+  void setfillstyle(int pattern, int color);
+  void floodfill(int x, int y, int border);
+  void line(int x1, int y1, int x2, int y2);
+  void circle(int x, int y, int radius);
+  void settextstyle(int font, int direction, int size);
+  void outtextxy(int x, int y, std::string_view text);
+  void outtext(std::string_view text);
+  int getpixel(int x, int y);
+
+  // Read-outs of the state, for tests.
+  bool is_open() const { return open_; }
+  int getcolor() const { return color_; }
+  Point current_position() const { return position_; }
+  FillSettings fill_settings() const { return fill_; }
+  TextSettings text_settings() const { return text_; }
+  // Width of a text in the current style, as outtext moves by it.
+  int textwidth(std::string_view text) const;
+  // Cell height of the current text style.
+  int textheight() const;
+
+ private:
+  void require_open();
+  void put_pixel(int x, int y, int color);
+  void draw_text(int x, int y, std::string_view text);
+
+  machine::Machine& machine_;
+  console::Console& console_;
+  bool open_ = false;
+  int result_ = grOk;
+  std::array<std::optional<StrokeFontView>, 5> fonts_{};  // by font number
+  std::array<bool, 11> drivers_{};                        // by driver number
+  std::string driver_file_name_;                          // last built for reading from disk
+  std::string font_file_name_;
+  int color_ = 3;
+  Point position_{};
+  FillSettings fill_{};
+  TextSettings text_{};
+};
+
+}  // namespace glimtok::graphics

@@ -1,0 +1,79 @@
+#pragma once
+// The replay host: runs the real program with keys from a script, delays on
+// a virtual clock, and hands out what a person would have seen and heard.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "machine/keyboard.h"
+#include "machine/video.h"
+
+namespace glimtok::replay {
+
+// One step of a key script: a key press, or Ctrl+Break.
+struct ScriptKey {
+  machine::BiosKey key{};
+  bool ctrl_break = false;
+
+  friend bool operator==(const ScriptKey&, const ScriptKey&) = default;
+};
+
+struct ScriptError {
+  std::size_t position = 0;  // 1-based character position in the script
+  std::string message;
+};
+
+// Parses a key script: typed characters, {Name} keys, {{ for a literal brace.
+std::variant<std::vector<ScriptKey>, ScriptError> parse_key_script(std::string_view script);
+
+enum class SnapshotKind : std::uint8_t { Key, Delay, Final };
+
+// The screen as it stood at a key read, at the start of a delay, or at exit.
+struct Snapshot {
+  SnapshotKind kind = SnapshotKind::Key;
+  std::uint64_t virtual_ms = 0;
+  machine::VideoMemory video;
+};
+
+struct ReplayOptions {
+  std::vector<ScriptKey> keys;
+  std::optional<std::string> refuse_font;    // report name: "Gothic", "SansSerif", ...
+  std::optional<std::string> refuse_driver;  // report name: "AT&T", "CGA", ...
+  bool no_graphics = false;
+  // Receives each snapshot as it is taken (the command line writes them out as files).
+  std::function<void(const Snapshot&)> on_snapshot;
+  // Receives what the program writes; false makes the write fail. Unset: kept in the result.
+  std::function<bool(bool error_stream, std::string_view bytes)> on_write;
+};
+
+// A speaker operation: "tone <hz>", "stop" or "delay <ms>" at a virtual time.
+struct SpeakerEvent {
+  enum class Kind : std::uint8_t { Tone, Stop, Delay } kind;
+  std::uint64_t virtual_ms;
+  std::uint32_t value;  // hertz for a tone, milliseconds for a delay
+
+  friend bool operator==(const SpeakerEvent&, const SpeakerEvent&) = default;
+};
+
+struct ReplayResult {
+  int exit_code = 0;
+  bool script_ended = false;        // the run stopped at a key read with no key left
+  std::vector<Snapshot> snapshots;  // kept only when on_snapshot is unset
+  Snapshot final_screen;
+  std::vector<SpeakerEvent> speaker;
+  std::string standard_output;  // kept only when on_write is unset
+  std::string standard_error;
+};
+
+ReplayResult run_replay(const ReplayOptions& options);
+
+// Lines of the speaker log as the record writes them: "<ms> tone <hz>", "<ms> stop", "<ms> delay
+// <ms>".
+std::vector<std::string> speaker_log_lines(const std::vector<SpeakerEvent>& events);
+
+}  // namespace glimtok::replay

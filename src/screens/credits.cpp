@@ -1,0 +1,7 @@
+#include "screens/credits.h"
+
+namespace glimtok {
+
+void ShowCredits() {}
+
+}  // namespace glimtok
