@@ -1,0 +1,34 @@
+#pragma once
+// The picture the display adapter sends to the monitor: video memory turned
+// into RGB pixels, 320x200 in graphics mode, 640x200 in text mode.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "machine/video.h"
+
+namespace glimtok::machine {
+
+// 0xRRGGBB.
+inline constexpr std::array<std::uint32_t, 4> kGraphicsPalette = {0x000000, 0x00AAAA, 0xAA00AA,
+                                                                  0xAAAAAA};
+inline constexpr std::array<std::uint32_t, 16> kTextPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+inline constexpr int kTextPixelWidth = kTextColumns * 8;
+inline constexpr int kTextPixelHeight = kTextRows * 8;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> rgb;  // row by row, 0xRRGGBB
+
+  std::uint32_t at(int x, int y) const { return rgb[y * width + x]; }
+};
+
+// The picture of the active mode; in text mode the cursor's underline shows when cursor_on.
+Picture render_picture(const VideoMemory& video, bool cursor_on = false);
+
+}  // namespace glimtok::machine
