@@ -23,10 +23,10 @@ std::string ansi_colours(std::uint8_t attribute) {
 
 }  // namespace
 
-std::string runtime_error_place(const std::source_location& where) {
+std::string runtime_error_place(const StatementPlace& where) {
   // The file's tag is a 16-bit FNV-1a of its name without the folders, so a
   // place stays the same wherever the tree was built.
-  std::string_view file = where.file_name();
+  std::string_view file = where.file;
   if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
   }
@@ -34,7 +34,7 @@ std::string runtime_error_place(const std::source_location& where) {
   for (unsigned char c : file) hash = (hash ^ c) * 16777619u;
   std::array<char, 16> text{};
   std::snprintf(text.data(), text.size(), "%04X:%04X", (hash ^ (hash >> 16)) & 0xFFFF,
-                where.line() & 0xFFFF);
+                where.line & 0xFFFF);
   return text.data();
 }
 
@@ -62,7 +62,7 @@ void Console::clear_screen() {
   machine_.video.touch();
 }
 
-void Console::write(std::string_view text, Stream stream, std::source_location where) {
+void Console::write(std::string_view text, Stream stream, StatementPlace where) {
   take_ctrl_break();
   put_on_screen(text);
   bool ok;
@@ -74,7 +74,7 @@ void Console::write(std::string_view text, Stream stream, std::source_location w
   if (!ok && stream == Stream::Output) runtime_error(kIoErrorDiskWrite, where);
 }
 
-void Console::write_line(Stream stream, std::source_location where) {
+void Console::write_line(Stream stream, StatementPlace where) {
   take_ctrl_break();
   put_on_screen("\r\n");
   if (!emit(stream, "\n") && stream == Stream::Output) runtime_error(kIoErrorDiskWrite, where);
@@ -154,7 +154,7 @@ bool Console::emit(Stream stream, std::string_view text) {
   return machine_.host.write(stream, text);
 }
 
-void Console::runtime_error(int number, std::source_location where) {
+void Console::runtime_error(int number, StatementPlace where) {
   std::array<char, 64> line{};
   std::snprintf(line.data(), line.size(), "Runtime error %03d at %s.", number,
                 runtime_error_place(where).c_str());

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
+#include "console/statement_place.h"
 #include "machine/machine.h"
 
 namespace glimtok::console {
@@ -27,9 +27,9 @@ class Console {
 
   void clear_screen();
   void write(std::string_view text, machine::Stream stream = machine::Stream::Output,
-             std::source_location where = std::source_location::current());
+             StatementPlace where = StatementPlace::here());
   void write_line(machine::Stream stream = machine::Stream::Output,
-                  std::source_location where = std::source_location::current());
+                  StatementPlace where = StatementPlace::here());
 
   void sound(std::uint32_t frequency_hz);
   void no_sound();
@@ -47,7 +47,7 @@ class Console {
   void put_on_screen(std::string_view text);
   void line_feed();
   bool emit(machine::Stream stream, std::string_view text);
-  [[noreturn]] void runtime_error(int number, std::source_location where);
+  [[noreturn]] void runtime_error(int number, StatementPlace where);
 
   machine::Machine& machine_;
   std::uint8_t attribute_ = machine::kDefaultTextAttribute;
@@ -55,6 +55,6 @@ class Console {
 };
 
 // "XXXX:XXXX": a source file's 16-bit tag and the line of the failing statement.
-std::string runtime_error_place(const std::source_location& where);
+std::string runtime_error_place(const StatementPlace& where);
 
 }  // namespace glimtok::console

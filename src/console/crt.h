@@ -3,7 +3,6 @@
 // that the host has bound for the run.
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "console/console.h"
@@ -26,11 +25,11 @@ inline void ClrScr() {
   BoundConsole().clear_screen();
 }
 inline void Write(std::string_view text,
-                  std::source_location where = std::source_location::current()) {
+                  console::StatementPlace where = console::StatementPlace::here()) {
   BoundConsole().write(text, machine::Stream::Output, where);
 }
 inline void WriteLn(std::string_view text = {},
-                    std::source_location where = std::source_location::current()) {
+                    console::StatementPlace where = console::StatementPlace::here()) {
   if (!text.empty()) BoundConsole().write(text, machine::Stream::Output, where);
   BoundConsole().write_line(machine::Stream::Output, where);
 }

@@ -182,11 +182,11 @@ TEST_F(ConsoleTest, AFailedLineEndIsARunTimeErrorToo) {
 
 TEST_F(ConsoleTest, TheErrorPlaceNamesTheFailingStatement) {
   host.fail_output = true;
-  const auto here = std::source_location::current();
+  const auto here = StatementPlace::here();
   run([&] { console.write("x", Stream::Output, here); });
   EXPECT_EQ(host.error, "Runtime error 101 at " + runtime_error_place(here) + ".\n");
   char line[8];
-  std::snprintf(line, sizeof line, "%04X", here.line());
+  std::snprintf(line, sizeof line, "%04X", here.line);
   EXPECT_EQ(runtime_error_place(here).substr(5), line);
 }
 
