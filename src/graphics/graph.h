@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "graphics/font_image.h"
@@ -31,6 +32,7 @@ enum GraphResult : int {
   grIOerror = -12,
   grInvalidFont = -13,
   grInvalidFontNum = -14,
+  grInvalidDeviceNum = -15,
   grInvalidVersion = -18,
 };
 
@@ -95,9 +97,24 @@ class Graph {
   int textheight() const;
 
  private:
+  struct Viewport {
+    int left = 0;
+    int top = 0;
+    int right = machine::kGraphicsWidth - 1;
+    int bottom = machine::kGraphicsHeight - 1;
+    bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+  };
+
   void require_open();
+  void reset_settings();
   void put_pixel(int x, int y, int color);
+  // Tells the host to present when the operation changed a pixel.
+  void finish_drawing();
+  int fill_color_at(int x, int y) const;
   void draw_text(int x, int y, std::string_view text);
+  void draw_bitmap_text(int x, int y, std::string_view text);
+  void draw_stroked_text(int x, int y, const StrokeFontView& font, std::string_view text);
+  const StrokeFontView* stroked_font() const;
 
   machine::Machine& machine_;
   console::Console& console_;
@@ -107,10 +124,18 @@ class Graph {
   std::array<bool, 11> drivers_{};                        // by driver number
   std::string driver_file_name_;                          // last built for reading from disk
   std::string font_file_name_;
+  std::string path_;  // where initgraph was told to look for driver and font files
   int color_ = 3;
   Point position_{};
   FillSettings fill_{};
   TextSettings text_{};
+  Viewport viewport_{};
+  bool changed_ = false;
+  // Kept between fills: a pixel is taken by the fill whose stamp it holds, so
+  // no fill has to clear the screen-sized map first.
+  std::vector<std::uint32_t> flood_stamps_;
+  std::uint32_t flood_stamp_ = 0;
+  std::vector<Point> flood_seeds_;
 };
 
 }  // namespace glimtok::graphics

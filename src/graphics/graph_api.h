@@ -62,5 +62,8 @@ inline void outtext(std::string_view text) {
 inline int getpixel(int x, int y) {
   return BoundGraph().getpixel(x, y);
 }
+inline int textwidth(std::string_view text) {
+  return BoundGraph().textwidth(text);
+}
 
 }  // namespace glimtok

@@ -1,0 +1,160 @@
+// Text: the 8x8 bitmap font and the stroked fonts, their styles and metrics.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "graphics/file_names.h"
+#include "graphics/graph.h"
+#include "graphics/raster.h"
+#include "machine/character_rom.h"
+
+namespace glimtok::graphics {
+namespace {
+
+constexpr int kFontCount = 5;
+constexpr int kMaxCharSize = 10;
+constexpr int kBitmapCell = 8;
+
+struct Scale {
+  int num;
+  int den;
+  constexpr int apply(int units) const { return units * num / den; }
+};
+
+// By size, 1 to 10; larger sizes are stored as 10.
+constexpr std::array<Scale, kMaxCharSize + 1> kStrokeScales = {{
+    {1, 1},  // unused: sizes start at 1
+    {3, 5},
+    {2, 3},
+    {3, 4},
+    {1, 1},
+    {4, 3},
+    {5, 3},
+    {2, 1},
+    {5, 2},
+    {3, 1},
+    {4, 1},
+}};
+
+// The files the library would read a stroked font from, by font number.
+constexpr std::array<std::string_view, kFontCount> kFontFiles = {"", "TRIP.CHR", "LITT.CHR",
+                                                                 "SANS.CHR", "GOTH.CHR"};
+
+std::uint8_t as_character(char c) {
+  return static_cast<std::uint8_t>(c);
+}
+
+int advance_units(const StrokeFontView& font, std::string_view text) {
+  int sum = 0;
+  for (char c : text) sum += font.advance(as_character(c));
+  return sum;
+}
+
+int cell_height(const StrokeFontView& font, const Scale& scale) {
+  return scale.apply(font.capital_height() + font.descender_depth());
+}
+
+}  // namespace
+
+void Graph::settextstyle(int font, int direction, int size) {
+  require_open();
+  if (font < 0 || font >= kFontCount) {
+    result_ = grInvalidFontNum;
+    return;
+  }
+  if (font != DefaultFont && !fonts_[font]) {
+    // Not registered: the library would look for its file, find none and keep the bitmap font.
+    font_file_name_ = file_in_path(path_, kFontFiles[font]);
+    result_ = grFontNotFound;
+    font = DefaultFont;
+  }
+  text_ = TextSettings{font, direction, std::clamp(size, 1, kMaxCharSize)};
+}
+
+const StrokeFontView* Graph::stroked_font() const {
+  if (text_.font == DefaultFont || !fonts_[text_.font]) return nullptr;
+  return &*fonts_[text_.font];
+}
+
+int Graph::textwidth(std::string_view text) const {
+  if (const StrokeFontView* font = stroked_font()) {
+    return kStrokeScales[text_.size].apply(advance_units(*font, text));
+  }
+  return static_cast<int>(text.size()) * kBitmapCell * text_.size;
+}
+
+int Graph::textheight() const {
+  if (const StrokeFontView* font = stroked_font()) {
+    return cell_height(*font, kStrokeScales[text_.size]);
+  }
+  return kBitmapCell * text_.size;
+}
+
+void Graph::outtextxy(int x, int y, std::string_view text) {
+  require_open();
+  draw_text(x, y, text);
+  finish_drawing();
+}
+
+void Graph::outtext(std::string_view text) {
+  require_open();
+  draw_text(position_.x, position_.y, text);
+  position_.x += textwidth(text);
+  finish_drawing();
+}
+
+void Graph::draw_text(int x, int y, std::string_view text) {
+  if (const StrokeFontView* font = stroked_font()) {
+    draw_stroked_text(x + viewport_.left, y + viewport_.top, *font, text);
+  } else if (x >= 0) {
+    draw_bitmap_text(x + viewport_.left, y + viewport_.top, text);
+  }
+}
+
+// Each character is drawn whole or, when its cell is not wholly inside the viewport, not at all.
+void Graph::draw_bitmap_text(int x, int y, std::string_view text) {
+  const int block = text_.size;
+  const int cell = kBitmapCell * block;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int left = x + static_cast<int>(i) * cell;
+    if (!viewport_.contains(left, y) || !viewport_.contains(left + cell - 1, y + cell - 1)) {
+      continue;
+    }
+    const machine::CharacterGlyph& glyph = machine::kCharacterRom[as_character(text[i])];
+    for (int row = 0; row < kBitmapCell; ++row) {
+      for (int column = 0; column < kBitmapCell; ++column) {
+        if (!((glyph[row] >> (7 - column)) & 1)) continue;
+        for (int by = 0; by < block; ++by) {
+          for (int bx = 0; bx < block; ++bx) {
+            put_pixel(left + column * block + bx, y + row * block + by, color_);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Origins and coordinates are scaled and truncated separately, the origins on
+// the running sum of advances, as the library does.
+void Graph::draw_stroked_text(int x, int y, const StrokeFontView& font, std::string_view text) {
+  const Scale scale = kStrokeScales[text_.size];
+  const int baseline = y + cell_height(font, scale);
+  int advance_sum = 0;
+  for (char c : text) {
+    const std::uint8_t character = as_character(c);
+    const int origin_x = x + scale.apply(advance_sum);
+    Point pen{origin_x, baseline};
+    font.for_each_op(character, [&](PenOp op, int unit_x, int unit_y) {
+      const Point to{origin_x + scale.apply(unit_x), baseline - scale.apply(unit_y)};
+      if (op == PenOp::Draw) {
+        rasterise_line(pen.x, pen.y, to.x, to.y,
+                       [this](int px, int py) { put_pixel(px, py, color_); });
+      }
+      pen = to;
+    });
+    advance_sum += font.advance(character);
+  }
+}
+
+}  // namespace glimtok::graphics

@@ -1,0 +1,161 @@
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "graph_fixture.h"
+#include "graphics/images/carried_images.h"
+
+namespace glimtok::graphics::testing {
+namespace {
+
+class GraphRegistration : public GraphTest {
+ protected:
+  void SetUp() override {}
+};
+
+std::vector<std::uint8_t> sound_font(const std::string& name) {
+  return font_image(name, 21, 7, {{'I', Glyph{10, {move(0, 0), draw(0, 21)}}}});
+}
+
+TEST_F(GraphRegistration, FontsAreNumberedByNameNotByOrder) {
+  const auto gothic = sound_font("Gothic");
+  const auto sans = sound_font("SansSerif");
+  const auto small = sound_font("Small");
+  const auto triplex = sound_font("Triplex");
+  EXPECT_EQ(graph.registerbgifont(gothic), 4);
+  EXPECT_EQ(graph.registerbgifont(sans), 3);
+  EXPECT_EQ(graph.registerbgifont(small), 2);
+  EXPECT_EQ(graph.registerbgifont(triplex), 1);
+  EXPECT_EQ(graph.graphresult(), grOk);
+}
+
+TEST_F(GraphRegistration, DriversAreNumberedByTheirAdapters) {
+  struct Case {
+    std::span<const std::uint8_t> image;
+    int number;
+  };
+  for (const Case& c :
+       {Case{images::kAttDriver, 8}, Case{images::kCgaDriver, 1}, Case{images::kEgaVgaDriver, 9},
+        Case{images::kHercDriver, 7}, Case{images::kPc3270Driver, 10}}) {
+    EXPECT_EQ(graph.registerbgidriver(c.image), c.number);
+  }
+  EXPECT_EQ(graph.graphresult(), grOk);
+}
+
+struct Damage {
+  const char* name;
+  std::function<void(std::vector<std::uint8_t>&)> apply;
+  friend void PrintTo(const Damage& d, std::ostream* out) { *out << d.name; }
+};
+
+const Damage kFontDamages[] = {
+    {"magic", [](auto& image) { image[0] = 'X'; }},
+    {"version", [](auto& image) { image[4] = 2; }},
+    {"name", [](auto& image) { image[6] = 'g'; }},
+    {"checksum", [](auto& image) { image[28] ^= 1; }},
+    {"body", [](auto& image) { image.back() ^= 0x40; }},
+    {"truncated", [](auto& image) { image.pop_back(); }},
+    {"lengthened", [](auto& image) { image.push_back(0); }},
+    {"header only", [](auto& image) { image.resize(20); }},
+    {"empty", [](auto& image) { image.clear(); }},
+};
+
+class GraphDamagedFont : public GraphRegistration, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(GraphDamagedFont, IsRefusedAsAnInvalidFontFile) {
+  auto image = sound_font("Gothic");
+  GetParam().apply(image);
+  EXPECT_EQ(graph.registerbgifont(image), grInvalidFont);
+  const int code = graph.graphresult();
+  EXPECT_EQ(code, grInvalidFont);
+  EXPECT_EQ(graph.grapherrormsg(code), "Invalid font file ()");
+  // Nothing was registered under the font's number.
+  register_cga();
+  open();
+  graph.settextstyle(GothicFont, 0, 4);
+  EXPECT_EQ(graph.graphresult(), grFontNotFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, GraphDamagedFont, ::testing::ValuesIn(kFontDamages),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::erase(name, ' ');
+                           return name;
+                         });
+
+TEST_F(GraphRegistration, AFontOfAnUnknownNameIsRefused) {
+  const auto image = sound_font("Courier");
+  EXPECT_EQ(graph.registerbgifont(image), grInvalidFont);
+}
+
+const Damage kDriverDamages[] = {
+    {"magic", [](auto& image) { image[1] = 'X'; }},
+    {"version", [](auto& image) { image[4] = 2; }},
+    {"name", [](auto& image) { image[9] = 'X'; }},
+    {"checksum", [](auto& image) { image[23] ^= 0x80; }},
+    {"truncated", [](auto& image) { image.pop_back(); }},
+    {"lengthened", [](auto& image) { image.push_back(0); }},
+    {"empty", [](auto& image) { image.clear(); }},
+};
+
+class GraphDamagedDriver : public GraphRegistration,
+                           public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(GraphDamagedDriver, IsRefusedAsAnInvalidDriverFile) {
+  std::vector<std::uint8_t> image(images::kCgaDriver.begin(), images::kCgaDriver.end());
+  GetParam().apply(image);
+  EXPECT_EQ(graph.registerbgidriver(image), grInvalidDriver);
+  const int code = graph.graphresult();
+  EXPECT_EQ(code, grInvalidDriver);
+  EXPECT_EQ(graph.grapherrormsg(code), "Invalid device driver file ()");
+  // The driver is still missing when graphics are opened.
+  std::int16_t driver = kCgaDriver;
+  std::int16_t mode = kCgaC3Mode;
+  graph.initgraph(driver, mode, "");
+  EXPECT_EQ(driver, grFileNotFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, GraphDamagedDriver, ::testing::ValuesIn(kDriverDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GraphRegistration, ADriverOfAnUnknownNameIsRefused) {
+  constexpr auto vga = make_driver_image("VGA");
+  EXPECT_EQ(graph.registerbgidriver(vga), grInvalidDriver);
+}
+
+TEST_F(GraphRegistration, DriversAreRefusedWhileGraphicsAreOpen) {
+  register_cga();
+  open();
+  const int refused = graph.registerbgidriver(images::kHercDriver);
+  EXPECT_LT(refused, 0);
+  EXPECT_EQ(graph.graphresult(), refused);
+  graph.closegraph();
+  EXPECT_EQ(graph.registerbgidriver(images::kHercDriver), 7);
+}
+
+TEST_F(GraphRegistration, FontsMayBeRegisteredWhileGraphicsAreOpen) {
+  register_cga();
+  open();
+  const auto image = sound_font("Small");
+  EXPECT_EQ(graph.registerbgifont(image), SmallFont);
+  graph.settextstyle(SmallFont, 0, 4);
+  EXPECT_EQ(graph.graphresult(), grOk);
+  EXPECT_EQ(graph.textheight(), 28);
+}
+
+TEST_F(GraphRegistration, ARefusalLeavesEarlierRegistrationsInForce) {
+  const auto triplex = sound_font("Triplex");
+  ASSERT_EQ(graph.registerbgifont(triplex), TriplexFont);
+  auto damaged = sound_font("Triplex");
+  damaged.back() ^= 1;
+  EXPECT_EQ(graph.registerbgifont(damaged), grInvalidFont);
+  register_cga();
+  open();
+  graph.settextstyle(TriplexFont, 0, 1);
+  EXPECT_EQ(graph.graphresult(), grOk);
+  EXPECT_EQ(graph.textheight(), 16);
+}
+
+}  // namespace
+}  // namespace glimtok::graphics::testing
