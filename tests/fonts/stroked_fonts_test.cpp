@@ -1,0 +1,65 @@
+// The stroked fonts as carried: their glyphs and the vertical metrics that text placement needs.
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "fonts/carried_fonts.h"
+
+namespace glimtok::fonts::testing {
+namespace {
+
+constexpr std::string_view kDescenderLetters = "gjpqy";
+
+class CarriedStrokedFont : public ::testing::TestWithParam<CarriedFont> {
+ protected:
+  void SetUp() override {
+    auto view = graphics::read_font_image(*GetParam().image);
+    ASSERT_TRUE(view.has_value()) << "the carried image is refused";
+    font = *view;
+  }
+  graphics::StrokeFontView font;
+};
+
+TEST_P(CarriedStrokedFont, HoldsEveryPrintableCharacterAndNothingElse) {
+  EXPECT_EQ(font.name(), GetParam().name);
+  EXPECT_EQ(font.capital_height(), GetParam().capital_height);
+  EXPECT_EQ(font.descender_depth(), GetParam().descender_depth);
+  EXPECT_FALSE(font.has_glyph(31));
+  EXPECT_FALSE(font.has_glyph(127));
+  for (unsigned char c = ' '; c <= '~'; ++c) {
+    ASSERT_TRUE(font.has_glyph(c)) << c;
+    EXPECT_GT(font.advance(c), 0) << c;
+    EXPECT_EQ(extent_of(font, c).ops > 0, c != ' ') << c;
+  }
+}
+
+TEST_P(CarriedStrokedFont, CapitalsReachExactlyTheCapitalHeight) {
+  for (unsigned char c = 'A'; c <= 'Z'; ++c) {
+    EXPECT_EQ(extent_of(font, c).y_max, GetParam().capital_height) << c;
+  }
+}
+
+TEST_P(CarriedStrokedFont, DescendersReachExactlyTheDescenderDepth) {
+  for (char c : kDescenderLetters) {
+    EXPECT_EQ(extent_of(font, c).y_min, -GetParam().descender_depth) << c;
+  }
+}
+
+// Above the capitals there is room up to the cell's top, below the baseline only the descender.
+TEST_P(CarriedStrokedFont, EveryGlyphStaysInsideTheCellAndItsAdvance) {
+  const int cell_top = GetParam().capital_height + GetParam().descender_depth;
+  for (unsigned char c = '!'; c <= '~'; ++c) {
+    const Extent e = extent_of(font, c);
+    EXPECT_GE(e.y_min, -GetParam().descender_depth) << c;
+    EXPECT_LE(e.y_max, cell_top) << c;
+    EXPECT_GE(e.x_min, 0) << c;
+    EXPECT_LE(e.x_max, font.advance(c)) << c;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, CarriedStrokedFont, ::testing::ValuesIn(kCarriedFonts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace glimtok::fonts::testing
