@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,8 +29,14 @@ struct ScriptError {
   std::string message;
 };
 
-// Parses a key script: typed characters, {Name} keys, {{ for a literal brace.
+// Parses a key script: typed characters, {Name} keys, {{ for a literal brace. A lone } is
+// typed like any other character; a character outside printable ASCII (a line end too) is
+// an error.
 std::variant<std::vector<ScriptKey>, ScriptError> parse_key_script(std::string_view script);
+
+// The report names that --refuse-font and --refuse-driver take, in registration order.
+std::span<const std::string_view> font_report_names();
+std::span<const std::string_view> driver_report_names();
 
 enum class SnapshotKind : std::uint8_t { Key, Delay, Final };
 
@@ -38,17 +45,6 @@ struct Snapshot {
   SnapshotKind kind = SnapshotKind::Key;
   std::uint64_t virtual_ms = 0;
   machine::VideoMemory video;
-};
-
-struct ReplayOptions {
-  std::vector<ScriptKey> keys;
-  std::optional<std::string> refuse_font;    // report name: "Gothic", "SansSerif", ...
-  std::optional<std::string> refuse_driver;  // report name: "AT&T", "CGA", ...
-  bool no_graphics = false;
-  // Receives each snapshot as it is taken (the command line writes them out as files).
-  std::function<void(const Snapshot&)> on_snapshot;
-  // Receives what the program writes; false makes the write fail. Unset: kept in the result.
-  std::function<bool(bool error_stream, std::string_view bytes)> on_write;
 };
 
 // A speaker operation: "tone <hz>", "stop" or "delay <ms>" at a virtual time.
@@ -60,20 +56,38 @@ struct SpeakerEvent {
   friend bool operator==(const SpeakerEvent&, const SpeakerEvent&) = default;
 };
 
+struct ReplayOptions {
+  std::vector<ScriptKey> keys;
+  std::optional<std::string> refuse_font;    // report name: "Gothic", "SansSerif", ...
+  std::optional<std::string> refuse_driver;  // report name: "AT&T", "CGA", ...
+  bool no_graphics = false;
+  // Receives each snapshot as it is taken (the command line writes them out as files).
+  std::function<void(const Snapshot&)> on_snapshot;
+  // Receives what the program writes; false makes the write fail. Unset: kept in the result.
+  std::function<bool(bool error_stream, std::string_view bytes)> on_write;
+  // Receives each speaker operation as it happens. Unset: kept in the result.
+  std::function<void(const SpeakerEvent&)> on_speaker;
+  // Whether the program may colour its standard output for a terminal.
+  bool output_is_terminal = false;
+};
+
 struct ReplayResult {
   int exit_code = 0;
-  bool script_ended = false;        // the run stopped at a key read with no key left
-  std::vector<Snapshot> snapshots;  // kept only when on_snapshot is unset
-  Snapshot final_screen;
-  std::vector<SpeakerEvent> speaker;
-  std::string standard_output;  // kept only when on_write is unset
+  bool script_ended = false;          // the run stopped at a key read with no key left
+  std::vector<Snapshot> snapshots;    // kept only when on_snapshot is unset
+  Snapshot final_screen;              // its virtual_ms is the length of the run
+  std::vector<SpeakerEvent> speaker;  // kept only when on_speaker is unset
+  std::string standard_output;        // kept only when on_write is unset
   std::string standard_error;
 };
 
+// Runs the program to its end. A tone still sounding then is stopped (a last "stop" event).
+// Throws std::invalid_argument for a refuse name that is not a report name.
 ReplayResult run_replay(const ReplayOptions& options);
 
-// Lines of the speaker log as the record writes them: "<ms> tone <hz>", "<ms> stop", "<ms> delay
-// <ms>".
+// Lines of the speaker log as the record writes them, without line ends:
+// "<ms> tone <hz>", "<ms> stop", "<ms> delay <ms>".
+std::string speaker_log_line(const SpeakerEvent& event);
 std::vector<std::string> speaker_log_lines(const std::vector<SpeakerEvent>& events);
 
 }  // namespace glimtok::replay

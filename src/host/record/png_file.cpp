@@ -1,0 +1,161 @@
+#include "host/record/png_file.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace glimtok::record {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// A screen shows at most 16 colours: stored as indices into a palette, it
+// encodes several times faster than as RGB.
+struct Encoding {
+  int color_type = PNG_COLOR_TYPE_RGB;
+  int channels = 3;
+  std::vector<png_color> palette;
+  std::vector<png_byte> bytes;
+};
+
+bool index_colors(const machine::Picture& picture, Encoding& encoding) {
+  std::vector<std::uint32_t> colors;
+  encoding.bytes.resize(picture.rgb.size());
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < picture.rgb.size(); ++i) {
+    const std::uint32_t pixel = picture.rgb[i];
+    if (last >= colors.size() || colors[last] != pixel) {
+      last = std::find(colors.begin(), colors.end(), pixel) - colors.begin();
+      if (last == colors.size()) {
+        if (colors.size() == PNG_MAX_PALETTE_LENGTH) return false;
+        colors.push_back(pixel);
+      }
+    }
+    encoding.bytes[i] = static_cast<png_byte>(last);
+  }
+  for (std::uint32_t color : colors) {
+    encoding.palette.push_back({static_cast<png_byte>(color >> 16),
+                                static_cast<png_byte>(color >> 8), static_cast<png_byte>(color)});
+  }
+  encoding.color_type = PNG_COLOR_TYPE_PALETTE;
+  encoding.channels = 1;
+  return true;
+}
+
+Encoding encoding_of(const machine::Picture& picture) {
+  Encoding encoding;
+  if (index_colors(picture, encoding)) return encoding;
+  encoding = {};
+  encoding.bytes.resize(picture.rgb.size() * 3);
+  png_byte* out = encoding.bytes.data();
+  for (std::uint32_t pixel : picture.rgb) {
+    *out++ = static_cast<png_byte>(pixel >> 16);
+    *out++ = static_cast<png_byte>(pixel >> 8);
+    *out++ = static_cast<png_byte>(pixel);
+  }
+  return encoding;
+}
+
+std::vector<png_bytep> row_pointers(std::vector<png_byte>& bytes, int width, int height,
+                                    int channels) {
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y) rows[y] = bytes.data() + std::size_t(y) * width * channels;
+  return rows;
+}
+
+// libpng reports errors by longjmp, so everything that needs destroying lives
+// outside the function that sets the jump.
+bool encode(std::FILE* file, const machine::Picture& picture, const Encoding& encoding,
+            std::vector<png_bytep>& rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  // The pictures are flat colour: the fastest deflate, unfiltered, loses little here.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, picture.width, picture.height, 8, encoding.color_type, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!encoding.palette.empty()) {
+    png_set_PLTE(png, info, encoding.palette.data(), static_cast<int>(encoding.palette.size()));
+  }
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool decode(std::FILE* file, machine::Picture& picture, std::vector<png_byte>& bytes,
+            std::vector<png_bytep>& rows) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  // Whatever was stored, hand it out as 8-bit RGB.
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_read_update_info(png, info);
+  picture.width = static_cast<int>(png_get_image_width(png, info));
+  picture.height = static_cast<int>(png_get_image_height(png, info));
+  bytes.resize(std::size_t(picture.width) * picture.height * 3);
+  rows = row_pointers(bytes, picture.width, picture.height, 3);
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool write_png(const std::filesystem::path& path, const machine::Picture& picture,
+               std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error != nullptr) *error = path.string() + ": " + why;
+    return false;
+  };
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) return fail(std::strerror(errno));
+  Encoding encoding = encoding_of(picture);
+  std::vector<png_bytep> rows =
+      row_pointers(encoding.bytes, picture.width, picture.height, encoding.channels);
+  if (!encode(file.get(), picture, encoding, rows)) return fail("cannot encode the picture");
+  if (std::fclose(file.release()) != 0) return fail(std::strerror(errno));
+  return true;
+}
+
+std::optional<machine::Picture> read_png(const std::filesystem::path& path) {
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) return std::nullopt;
+  machine::Picture picture;
+  std::vector<png_byte> bytes;
+  std::vector<png_bytep> rows;
+  if (!decode(file.get(), picture, bytes, rows)) return std::nullopt;
+  picture.rgb.reserve(std::size_t(picture.width) * picture.height);
+  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
+    picture.rgb.push_back(std::uint32_t(bytes[i]) << 16 | std::uint32_t(bytes[i + 1]) << 8 |
+                          bytes[i + 2]);
+  }
+  return picture;
+}
+
+}  // namespace glimtok::record

@@ -1,0 +1,53 @@
+#pragma once
+// The PC speaker rendered as a square wave at 44100 samples a second, every
+// change of tone placed at the sample of its moment on the virtual clock.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace glimtok::record {
+
+inline constexpr std::uint32_t kSampleRate = 44100;
+inline constexpr std::int16_t kSquareAmplitude = 6000;  // about a fifth of full scale
+
+// The first sample at or after a moment: from the absolute time, so that short
+// segments never add up rounding errors.
+constexpr std::uint64_t sample_at_ms(std::uint64_t ms) {
+  return ms * (kSampleRate / 100) / 10;
+}
+
+class SpeakerWave {
+ public:
+  using Sink = std::function<void(std::span<const std::int16_t>)>;
+
+  explicit SpeakerWave(Sink sink) : sink_(std::move(sink)) {}
+
+  // From at_ms on the speaker sounds frequency_hz, or is silent for 0. Moments go forward.
+  void set_frequency(std::uint64_t at_ms, std::uint32_t frequency_hz);
+  // Renders everything up to end_ms.
+  void run_until(std::uint64_t end_ms);
+
+  std::uint64_t samples_written() const { return written_; }
+
+ private:
+  void render_to(std::uint64_t end_sample);
+
+  Sink sink_;
+  std::uint64_t written_ = 0;
+  std::uint32_t frequency_hz_ = 0;
+  // Position in the wave's period, in 1/44100ths of a cycle per hertz: exact for
+  // whole frequencies, and carried on across a change of pitch.
+  std::uint32_t phase_ = 0;
+};
+
+// The samples of a speaker that sounds each (moment, frequency) from its moment on, to end_ms.
+struct FrequencyChange {
+  std::uint64_t at_ms;
+  std::uint32_t frequency_hz;
+};
+std::vector<std::int16_t> render_speaker(std::span<const FrequencyChange> changes,
+                                         std::uint64_t end_ms);
+
+}  // namespace glimtok::record

@@ -1,0 +1,37 @@
+#pragma once
+// The command line of glimtok-replay: options, then the key script's source.
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace glimtok::replay {
+
+inline constexpr int kUsageExitCode = 2;
+
+struct CommandLine {
+  std::string keys;  // the script itself, "-" for standard input, "@FILE" for a file
+  std::optional<std::filesystem::path> out;
+  std::optional<std::string> refuse_font;
+  std::optional<std::string> refuse_driver;
+  bool no_graphics = false;
+  bool help = false;
+};
+
+struct UsageError {
+  std::string message;  // one line, without "replay: " and the line end
+};
+
+std::string_view usage_text();
+
+// The arguments after the program's name.
+std::variant<CommandLine, UsageError> parse_command_line(std::span<const std::string_view> args);
+
+// The script that the KEYS argument gives. From a file or standard input, one
+// line end at the end (as an editor or echo leaves it) is not part of the script.
+std::variant<std::string, UsageError> read_key_script(std::string_view keys_argument);
+
+}  // namespace glimtok::replay

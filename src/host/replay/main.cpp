@@ -1,0 +1,14 @@
+// glimtok-replay: the program on the replay host, driven by a key script.
+
+#include <csignal>
+#include <string_view>
+#include <vector>
+
+#include "host/replay/replay_command.h"
+
+int main(int argc, char** argv) {
+  // A closed reader must fail the program's write, not end the process unseen.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  return glimtok::replay::replay_command(args);
+}

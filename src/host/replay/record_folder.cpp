@@ -1,0 +1,122 @@
+#include "host/replay/record_folder.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "host/record/png_file.h"
+#include "host/record/text_dump.h"
+#include "machine/display.h"
+
+namespace glimtok::replay {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_one_of(std::string_view text, std::initializer_list<std::string_view> choices) {
+  return std::ranges::find(choices, text) != choices.end();
+}
+
+// Every name a record writes, so that a new record never sits beside an older, longer one.
+bool is_record_file(std::string_view name) {
+  if (is_one_of(name, {"speaker.log", "speaker.wav"})) return true;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || !is_one_of(name.substr(dot + 1), {"png", "txt", "attr"})) {
+    return false;
+  }
+  const std::string_view stem = name.substr(0, dot);
+  if (stem == "final") return true;
+  const std::size_t dash = stem.find('-');
+  if (dash == std::string_view::npos || dash < 4) return false;
+  const std::string_view number = stem.substr(0, dash);
+  return std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }) &&
+         is_one_of(stem.substr(dash + 1), {"key", "delay"});
+}
+
+std::string_view kind_name(SnapshotKind kind) {
+  constexpr std::array<std::string_view, 3> kNames = {"key", "delay", "final"};
+  return kNames[static_cast<std::size_t>(kind)];
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<RecordFolder>, std::string> RecordFolder::open(
+    const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return "cannot create " + folder.string() + ": " + error.message();
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    std::error_code ignored;
+    if (entry.is_regular_file(ignored) && is_record_file(entry.path().filename().string())) {
+      fs::remove(entry.path(), ignored);
+    }
+  }
+  if (error) return "cannot read " + folder.string() + ": " + error.message();
+  std::unique_ptr<RecordFolder> record(new RecordFolder(folder));
+  if (record->failure_) return *record->failure_;
+  return record;
+}
+
+RecordFolder::RecordFolder(fs::path folder)
+    : folder_(std::move(folder)),
+      wave_([this](std::span<const std::int16_t> samples) { wav_.append(samples); }) {
+  const fs::path log_path = folder_ / "speaker.log";
+  log_ = std::fopen(log_path.c_str(), "w");
+  if (log_ == nullptr) note_failure(log_path.string() + ": " + std::strerror(errno));
+  if (!wav_.open(folder_ / "speaker.wav", record::kSampleRate)) note_failure(wav_.error());
+}
+
+RecordFolder::~RecordFolder() {
+  if (log_ != nullptr) std::fclose(log_);
+}
+
+void RecordFolder::snapshot(const Snapshot& snapshot) {
+  std::array<char, 32> stem{};
+  std::snprintf(stem.data(), stem.size(), "%04u-%s", ++sequence_, kind_name(snapshot.kind).data());
+  write_screen(stem.data(), snapshot.video);
+}
+
+void RecordFolder::speaker(const SpeakerEvent& event) {
+  if (log_ != nullptr) std::fprintf(log_, "%s\n", speaker_log_line(event).c_str());
+  if (event.kind == SpeakerEvent::Kind::Tone) wave_.set_frequency(event.virtual_ms, event.value);
+  if (event.kind == SpeakerEvent::Kind::Stop) wave_.set_frequency(event.virtual_ms, 0);
+}
+
+std::optional<std::string> RecordFolder::finish(const Snapshot& final_screen) {
+  write_screen("final", final_screen.video);
+  wave_.run_until(final_screen.virtual_ms);
+  if (!wav_.close()) note_failure(wav_.error());
+  if (log_ != nullptr) {
+    const bool closed = std::fclose(log_) == 0;
+    log_ = nullptr;
+    if (!closed) note_failure((folder_ / "speaker.log").string() + ": " + std::strerror(errno));
+  }
+  return failure_;
+}
+
+void RecordFolder::write_screen(const std::string& stem, const machine::VideoMemory& video) {
+  std::string error;
+  // The snapshots show the screen as it stands; the cursor's blink phase is no part of it.
+  if (!record::write_png(folder_ / (stem + ".png"), machine::render_picture(video), &error)) {
+    note_failure(error);
+  }
+  if (video.mode != machine::VideoMode::Text80x25) return;
+  write_text(folder_ / (stem + ".txt"), record::text_dump(video));
+  write_text(folder_ / (stem + ".attr"), record::attribute_dump(video));
+}
+
+void RecordFolder::write_text(const fs::path& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (file != nullptr && std::fclose(file) != 0) ok = false;
+  if (!ok) note_failure(path.string() + ": " + std::strerror(errno));
+}
+
+void RecordFolder::note_failure(std::string what) {
+  if (!failure_) failure_ = std::move(what);
+}
+
+}  // namespace glimtok::replay

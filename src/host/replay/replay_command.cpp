@@ -1,0 +1,77 @@
+#include "host/replay/replay_command.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "host/replay/command_line.h"
+#include "host/replay/record_folder.h"
+#include "host/replay/replay.h"
+#include "host/replay/standard_streams.h"
+
+namespace glimtok::replay {
+namespace {
+
+int refuse(std::string_view message, bool with_usage) {
+  write_all(STDERR_FILENO, "replay: " + std::string(message) + "\n");
+  if (with_usage) write_all(STDERR_FILENO, usage_text());
+  return kUsageExitCode;
+}
+
+std::variant<std::vector<ScriptKey>, std::string> load_script(std::string_view keys_argument) {
+  auto text = read_key_script(keys_argument);
+  if (auto* error = std::get_if<UsageError>(&text)) return error->message;
+  auto keys = parse_key_script(std::get<std::string>(text));
+  if (auto* error = std::get_if<ScriptError>(&keys)) {
+    return "key script: position " + std::to_string(error->position) + ": " + error->message;
+  }
+  return std::get<std::vector<ScriptKey>>(std::move(keys));
+}
+
+}  // namespace
+
+int replay_command(std::span<const std::string_view> args) {
+  auto parsed = parse_command_line(args);
+  if (auto* error = std::get_if<UsageError>(&parsed)) return refuse(error->message, true);
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  if (line.help) {
+    write_all(STDOUT_FILENO, usage_text());
+    return 0;
+  }
+  auto script = load_script(line.keys);
+  if (auto* error = std::get_if<std::string>(&script)) return refuse(*error, false);
+
+  ReplayOptions options;
+  options.keys = std::get<std::vector<ScriptKey>>(std::move(script));
+  options.refuse_font = line.refuse_font;
+  options.refuse_driver = line.refuse_driver;
+  options.no_graphics = line.no_graphics;
+  options.output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+  options.on_write = [](bool error_stream, std::string_view bytes) {
+    return write_all(error_stream ? STDERR_FILENO : STDOUT_FILENO, bytes);
+  };
+
+  std::unique_ptr<RecordFolder> record;
+  if (line.out) {
+    auto opened = RecordFolder::open(*line.out);
+    if (auto* error = std::get_if<std::string>(&opened)) return refuse(*error, false);
+    record = std::get<std::unique_ptr<RecordFolder>>(std::move(opened));
+    options.on_snapshot = [&](const Snapshot& snapshot) { record->snapshot(snapshot); };
+    options.on_speaker = [&](const SpeakerEvent& event) { record->speaker(event); };
+  } else {
+    // Nothing to keep: without a record the run needs neither snapshots nor events.
+    options.on_snapshot = [](const Snapshot&) {};
+    options.on_speaker = [](const SpeakerEvent&) {};
+  }
+
+  const ReplayResult result = run_replay(options);
+  if (record) {
+    if (auto failure = record->finish(result.final_screen)) {
+      return refuse("record: " + *failure, false);
+    }
+  }
+  return result.exit_code;
+}
+
+}  // namespace glimtok::replay

@@ -1,0 +1,81 @@
+#include "host/replay/replay_host.h"
+
+#include "console/program_exit.h"
+
+namespace glimtok::replay {
+
+ReplayHost::ReplayHost(const ReplayOptions& options, ReplayResult& result)
+    : options_(options), result_(result), remaining_(options.keys) {}
+
+void ReplayHost::type_next_key() {
+  while (!remaining_.empty()) {
+    const ScriptKey next = remaining_.front();
+    remaining_ = remaining_.subspan(1);
+    if (!next.ctrl_break) {
+      machine_.keyboard.push(next.key);
+      return;
+    }
+    machine_.ctrl_break = true;
+  }
+}
+
+void ReplayHost::finish() {
+  if (machine_.speaker.sounding()) {
+    machine_.speaker.frequency_hz = 0;
+    speaker_changed();
+  }
+  result_.final_screen = {SnapshotKind::Final, now_ms_, machine_.video};
+}
+
+void ReplayHost::wait_for_key() {
+  // Keys are typed as the one before is read, so an empty buffer here means none is left.
+  type_next_key();
+  if (!machine_.keyboard.empty() || machine_.ctrl_break) return;
+  result_.script_ended = true;
+  write(machine::Stream::Error, "replay: key script ended\n");
+  throw console::ProgramExit{kScriptEndedExitCode};
+}
+
+void ReplayHost::key_read() {
+  take_snapshot(SnapshotKind::Key);
+  // The second read of a key without a character takes no buffer entry: the key typed
+  // after the first read is still waiting then.
+  if (machine_.keyboard.empty()) type_next_key();
+}
+
+void ReplayHost::delay(std::uint32_t delay_ms) {
+  take_snapshot(SnapshotKind::Delay);
+  report({SpeakerEvent::Kind::Delay, now_ms_, delay_ms});
+  now_ms_ += delay_ms;
+}
+
+void ReplayHost::speaker_changed() {
+  const std::uint32_t frequency_hz = machine_.speaker.frequency_hz;
+  report(frequency_hz != 0 ? SpeakerEvent{SpeakerEvent::Kind::Tone, now_ms_, frequency_hz}
+                           : SpeakerEvent{SpeakerEvent::Kind::Stop, now_ms_, 0});
+}
+
+bool ReplayHost::write(machine::Stream stream, std::string_view bytes) {
+  const bool error_stream = stream == machine::Stream::Error;
+  if (options_.on_write) return options_.on_write(error_stream, bytes);
+  (error_stream ? result_.standard_error : result_.standard_output) += bytes;
+  return true;
+}
+
+void ReplayHost::take_snapshot(SnapshotKind kind) {
+  if (options_.on_snapshot) {
+    options_.on_snapshot(Snapshot{kind, now_ms_, machine_.video});
+  } else {
+    result_.snapshots.push_back({kind, now_ms_, machine_.video});
+  }
+}
+
+void ReplayHost::report(SpeakerEvent event) {
+  if (options_.on_speaker) {
+    options_.on_speaker(event);
+  } else {
+    result_.speaker.push_back(event);
+  }
+}
+
+}  // namespace glimtok::replay

@@ -1,0 +1,48 @@
+#pragma once
+// The host behind run_replay: types the script's keys one at a time as the
+// program reads them, keeps a virtual clock that only delays move, and hands
+// out snapshots, speaker events and the program's writes.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "host/replay/replay.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+
+namespace glimtok::replay {
+
+inline constexpr int kScriptEndedExitCode = 3;
+
+class ReplayHost : public machine::Host {
+ public:
+  ReplayHost(const ReplayOptions& options, ReplayResult& result);
+
+  machine::Machine& machine() { return machine_; }
+
+  // Types the next key of the script, and the one after a Ctrl+Break at once too.
+  void type_next_key();
+  // Ends the run: silences a tone that still sounds and takes the final snapshot.
+  void finish();
+
+  void wait_for_key() override;
+  void key_read() override;
+  void delay(std::uint32_t delay_ms) override;
+  void speaker_changed() override;
+  bool open_graphics() override { return !options_.no_graphics; }
+  bool write(machine::Stream stream, std::string_view bytes) override;
+  bool output_is_terminal() const override { return options_.output_is_terminal; }
+
+ private:
+  void take_snapshot(SnapshotKind kind);
+  void report(SpeakerEvent event);
+
+  const ReplayOptions& options_;
+  ReplayResult& result_;
+  machine::Machine machine_{*this};
+  std::span<const ScriptKey> remaining_;
+  std::uint64_t now_ms_ = 0;
+};
+
+}  // namespace glimtok::replay

@@ -1,0 +1,388 @@
+// glimtok-replay as a command: its exit status, its standard output and error,
+// and the record it writes with --out.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include "host/record/png_file.h"
+#include "host/replay/replay.h"
+#include "machine/display.h"
+#include "process.h"
+
+namespace glimtok::replay {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Finished;
+using testing::Output;
+using testing::run_replay_process;
+
+constexpr std::string_view kFarewell =
+    "Thanks for playing GlimTok!!!\n"
+    "Join the brain-revolution and play this game everywhere you go!!!\n"
+    "There`s more to come, so just keep waiting, I can only type so fast...\n\n\n";
+
+const std::regex kRuntimeError("Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n");
+
+std::string read_text(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A folder of the running test's own: ctest runs the tests side by side.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    std::ranges::replace_if(
+        name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '-');
+    path_ = fs::path(::testing::TempDir()) /
+            ("glimtok-replay-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(path_);
+  }
+  ~ScratchFolder() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::vector<std::string> file_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+TEST(ReplayCommandTest, RunsTheProgramAndTakesItsExitStatus) {
+  const Finished run = run_replay_process({"x"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.standard_output, kFarewell);
+  EXPECT_EQ(run.standard_error, "");
+}
+
+TEST(ReplayCommandTest, RefusedFontIsTheProgramsReportAndStatus) {
+  const Finished run = run_replay_process({"--refuse-font", "Triplex", "x"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, "\nTriplex font : Invalid font file ()\n");
+}
+
+TEST(ReplayCommandTest, NoGraphicsIsTheProgramsReportAndStatus) {
+  const Finished run = run_replay_process({"--no-graphics", "x"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.standard_error, "BGI Error: Graphics not initialized (use InitGraph)\n");
+}
+
+class FailedOutputTest : public ::testing::TestWithParam<Output> {};
+
+TEST_P(FailedOutputTest, IsARuntimeErrorOnStandardError) {
+  const Finished run = run_replay_process({"x"}, GetParam());
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_TRUE(std::regex_match(run.standard_error, kRuntimeError)) << run.standard_error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FailedOutputTest,
+                         ::testing::Values(Output::FullDevice, Output::ClosedPipe),
+                         [](const auto& info) {
+                           return info.param == Output::FullDevice ? "FullDevice" : "ClosedPipe";
+                         });
+
+TEST(ReplayCommandTest, ScriptThatRunsOutEndsWithThree) {
+  const Finished run = run_replay_process({"a"});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, "replay: key script ended\n");
+}
+
+TEST(ReplayCommandTest, CtrlBreakEndsWith255) {
+  const Finished run = run_replay_process({"{CtrlBreak}"});
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_EQ(run.standard_error, "^C\n");
+}
+
+TEST(ReplayCommandTest, MalformedScriptIsRefusedWithItsPosition) {
+  const Finished run = run_replay_process({"abcdef{Foo}"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, "replay: key script: position 7: unknown key name {Foo}\n");
+}
+
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.args);
+}
+
+class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, ShowsTheUsageAndEndsWithTwo) {
+  const Finished run = run_replay_process(GetParam().args);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_TRUE(run.standard_error.starts_with("replay: " + GetParam().message + "\nusage: "))
+      << run.standard_error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UsageErrorTest,
+    ::testing::Values(
+        UsageCase{{}, "no key script given"}, UsageCase{{"--no-graphics"}, "no key script given"},
+        UsageCase{{"--bogus", "x"}, "unknown option --bogus"},
+        UsageCase{{"-x"}, "unknown option -x"},
+        UsageCase{{"x", "y"}, "one key script only, but another came: y"},
+        UsageCase{{"x", "--out"}, "--out needs an argument"},
+        UsageCase{{"--refuse-font"}, "--refuse-font needs an argument"},
+        UsageCase{{"--refuse-driver"}, "--refuse-driver needs an argument"},
+        UsageCase{{"--refuse-font", "Bold", "x"},
+                  "--refuse-font takes Gothic, SansSerif, Small or Triplex, not \"Bold\""},
+        UsageCase{{"--refuse-driver", "ATT", "x"},
+                  "--refuse-driver takes AT&T, CGA, EGA-VGA, Hercules or PC-3270, not \"ATT\""}));
+
+TEST(ReplayCommandTest, HelpShowsTheUsage) {
+  const Finished run = run_replay_process({"--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.standard_output.starts_with("usage: glimtok-replay")) << run.standard_output;
+}
+
+TEST(ReplayCommandTest, ScriptAfterDoubleDashMayBeginWithADash) {
+  // "-x" types "-" and then "x": the menu ignores the first and says farewell at the second.
+  const Finished run = run_replay_process({"--", "-x"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.standard_output, kFarewell);
+}
+
+struct SourceCase {
+  std::string contents;
+  int exit_code;
+  std::string standard_error;
+};
+
+void PrintTo(const SourceCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.contents);
+}
+
+class ScriptSourceTest : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(ScriptSourceTest, StandardInputAndAFileGiveTheScript) {
+  ScratchFolder folder;
+  fs::create_directories(folder.path());
+  const fs::path file = folder.path() / "keys";
+  std::ofstream(file, std::ios::binary) << GetParam().contents;
+  for (const Finished& run : {run_replay_process({"-"}, Output::Captured, GetParam().contents),
+                              run_replay_process({"@" + file.string()})}) {
+    EXPECT_EQ(run.exit_code, GetParam().exit_code);
+    EXPECT_EQ(run.standard_error, GetParam().standard_error);
+    EXPECT_EQ(run.standard_output, GetParam().exit_code == 0 ? kFarewell : "");
+  }
+}
+
+// One line end at the end of the script is the file's, not a key.
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ScriptSourceTest,
+    ::testing::Values(
+        SourceCase{"x", 0, ""}, SourceCase{"x\n", 0, ""}, SourceCase{"ab{F1}x\r\n", 0, ""},
+        SourceCase{"x\n\n", 2,
+                   "replay: key script: position 2: character 0x0A is not a printable key\n"},
+        SourceCase{"a\nx\n", 2,
+                   "replay: key script: position 2: character 0x0A is not a printable key\n"},
+        SourceCase{"", 3, "replay: key script ended\n"}));
+
+TEST(ReplayCommandTest, UnreadableScriptFileIsRefused) {
+  const Finished run = run_replay_process({"@/nonexistent/keys"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.standard_error,
+            "replay: cannot read the key script /nonexistent/keys: No such file or directory\n");
+}
+
+class RecordTest : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+  fs::path out = folder.path() / "made" / "on demand";
+};
+
+TEST_F(RecordTest, HoldsTheSnapshotsInSequenceAndTheFinalScreen) {
+  const Finished run = run_replay_process({"--out", out.string(), "3axx"});
+  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_EQ(file_names(out),
+            (std::vector<std::string>{"0001-key.png", "0002-key.png", "0003-delay.png",
+                                      "0004-key.png", "0005-key.png", "final.attr", "final.png",
+                                      "final.txt", "speaker.log", "speaker.wav"}));
+  for (std::string name :
+       {"0001-key.png", "0002-key.png", "0003-delay.png", "0004-key.png", "0005-key.png"}) {
+    const auto picture = record::read_png(out / name);
+    ASSERT_TRUE(picture.has_value()) << name;
+    EXPECT_EQ(picture->width, 320) << name;
+    EXPECT_EQ(picture->height, 200) << name;
+    for (std::uint32_t pixel : picture->rgb) {
+      ASSERT_NE(std::ranges::find(machine::kGraphicsPalette, pixel),
+                machine::kGraphicsPalette.end())
+          << name << ": " << std::hex << pixel;
+    }
+  }
+  const auto final_picture = record::read_png(out / "final.png");
+  ASSERT_TRUE(final_picture.has_value());
+  EXPECT_EQ(final_picture->width, 640);
+  EXPECT_EQ(final_picture->height, 200);
+}
+
+TEST_F(RecordTest, SnapshotsAreTheScreensAsTheyStood) {
+  ASSERT_EQ(run_replay_process({"--out", out.string(), "3axx"}).exit_code, 0);
+  ReplayOptions options;
+  options.keys = std::get<std::vector<ScriptKey>>(parse_key_script("3axx"));
+  const ReplayResult in_process = run_replay(options);
+  ASSERT_EQ(in_process.snapshots.size(), 5u);
+  const std::array<std::string, 5> names = {"0001-key.png", "0002-key.png", "0003-delay.png",
+                                            "0004-key.png", "0005-key.png"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto picture = record::read_png(out / names[i]);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->rgb, machine::render_picture(in_process.snapshots[i].video).rgb) << names[i];
+  }
+  // The board of practice mode differs from the title, and the shaded row from the bare board.
+  EXPECT_NE(record::read_png(out / names[0])->rgb, record::read_png(out / names[1])->rgb);
+  EXPECT_NE(record::read_png(out / names[1])->rgb, record::read_png(out / names[2])->rgb);
+  const auto final_picture = record::read_png(out / "final.png");
+  ASSERT_TRUE(final_picture.has_value());
+  EXPECT_EQ(final_picture->rgb, machine::render_picture(in_process.final_screen.video).rgb);
+}
+
+TEST_F(RecordTest, TextScreenIsBesideItsPicture) {
+  ASSERT_EQ(run_replay_process({"--out", out.string(), "x"}).exit_code, 0);
+  const std::vector<std::string> text = lines_of(read_text(out / "final.txt"));
+  ASSERT_EQ(text.size(), 25u);
+  for (const std::string& line : text) EXPECT_EQ(line.size(), 80u);
+  EXPECT_TRUE(text[0].starts_with("Thanks for playing GlimTok!!! "));
+  EXPECT_TRUE(text[2].starts_with("There`s more to come"));
+  EXPECT_EQ(text[3], std::string(80, ' '));
+
+  const std::vector<std::string> attributes = lines_of(read_text(out / "final.attr"));
+  ASSERT_EQ(attributes.size(), 25u);
+  for (const std::string& line : attributes) EXPECT_EQ(line.size(), 80u * 3 - 1);
+  EXPECT_TRUE(attributes[0].starts_with("0C 0C 0C"));
+  EXPECT_EQ(attributes[0].substr(3 * 28, 6), "0C 07 ");  // the line is 29 characters long
+  EXPECT_TRUE(attributes[1].starts_with("0A 0A"));
+  EXPECT_TRUE(attributes[24].starts_with("07 07"));
+  // A snapshot in graphics mode has no text beside it.
+  EXPECT_FALSE(fs::exists(out / "0001-key.txt"));
+  EXPECT_FALSE(fs::exists(out / "0001-key.attr"));
+}
+
+TEST_F(RecordTest, EveryTextScreenSnapshotHasItsTextBeside) {
+  // The credits screen's P shows the poem on the text screen until X.
+  ASSERT_EQ(run_replay_process({"--out", out.string(), "2pxxx"}).exit_code, 0);
+  int text_screens = 0;
+  for (const std::string& name : file_names(out)) {
+    if (!name.ends_with(".png")) continue;
+    const auto picture = record::read_png(out / name);
+    ASSERT_TRUE(picture.has_value()) << name;
+    const std::string stem = name.substr(0, name.size() - 4);
+    const bool text_mode = picture->width == 640;
+    EXPECT_EQ(picture->width, text_mode ? 640 : 320) << name;
+    EXPECT_EQ(picture->height, 200) << name;
+    EXPECT_EQ(fs::exists(out / (stem + ".txt")), text_mode) << name;
+    EXPECT_EQ(fs::exists(out / (stem + ".attr")), text_mode) << name;
+    if (!text_mode || stem == "final") continue;
+    ++text_screens;
+    const std::vector<std::string> text = lines_of(read_text(out / (stem + ".txt")));
+    const std::vector<std::string> attributes = lines_of(read_text(out / (stem + ".attr")));
+    ASSERT_EQ(text.size(), 25u) << name;
+    ASSERT_EQ(attributes.size(), 25u) << name;
+    for (int row = 0; row < 25; ++row) {
+      EXPECT_EQ(text[row].size(), 80u) << name << " row " << row;
+      EXPECT_TRUE(std::regex_match(attributes[row], std::regex("[0-9A-F]{2}( [0-9A-F]{2}){79}")))
+          << name << " row " << row;
+    }
+  }
+  EXPECT_GT(text_screens, 0);
+}
+
+TEST_F(RecordTest, SpeakerLogAndWaveHoldTheClick) {
+  ASSERT_EQ(run_replay_process({"--out", out.string(), "3axx"}).exit_code, 0);
+  EXPECT_EQ(read_text(out / "speaker.log"), "0 tone 50\n0 delay 50\n50 stop\n");
+  const std::string wav = read_text(out / "speaker.wav");
+  ASSERT_GE(wav.size(), 44u);
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t(std::uint8_t(wav[at])) | std::uint32_t(std::uint8_t(wav[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(wav[at + 2])) << 16 |
+           std::uint32_t(std::uint8_t(wav[at + 3])) << 24;
+  };
+  auto u16 = [&](std::size_t at) { return u32(at) & 0xFFFF; };
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(u16(20), 1u);
+  EXPECT_EQ(u16(22), 1u);
+  EXPECT_EQ(u32(24), 44100u);
+  EXPECT_EQ(u16(34), 16u);
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  // The run lasts 50 virtual ms, all of it the click: 2205 samples, none of them silent.
+  EXPECT_EQ(u32(40), 2205u * 2);
+  ASSERT_EQ(wav.size(), 44u + 2205 * 2);
+  for (std::size_t i = 44; i < wav.size(); i += 2) {
+    ASSERT_NE(u16(i), 0u) << "sample " << (i - 44) / 2;
+  }
+}
+
+TEST_F(RecordTest, ARunWithoutSoundHasAnEmptyLogAndWave) {
+  ASSERT_EQ(run_replay_process({"--out", out.string(), "x"}).exit_code, 0);
+  EXPECT_EQ(read_text(out / "speaker.log"), "");
+  EXPECT_EQ(fs::file_size(out / "speaker.wav"), 44u);
+}
+
+TEST_F(RecordTest, ReplacesAnEarlierRecordButNothingElse) {
+  fs::create_directories(out);
+  for (std::string name : {"0009-key.png", "0010-delay.txt", "final.attr", "speaker.log"}) {
+    std::ofstream(out / name) << "old";
+  }
+  std::ofstream(out / "notes.txt") << "mine";
+  std::ofstream(out / "0001-holiday.png") << "mine";
+  ASSERT_EQ(run_replay_process({"--out", out.string(), "x"}).exit_code, 0);
+  EXPECT_EQ(file_names(out),
+            (std::vector<std::string>{"0001-holiday.png", "0001-key.png", "final.attr", "final.png",
+                                      "final.txt", "notes.txt", "speaker.log", "speaker.wav"}));
+  EXPECT_EQ(read_text(out / "notes.txt"), "mine");
+}
+
+TEST_F(RecordTest, IsWrittenWhenTheScriptRunsOut) {
+  // The read that finds no key left takes no snapshot: it never completes.
+  const Finished run = run_replay_process({"--out", out.string(), "3a"});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(file_names(out),
+            (std::vector<std::string>{"0001-key.png", "0002-key.png", "0003-delay.png", "final.png",
+                                      "speaker.log", "speaker.wav"}));
+  EXPECT_EQ(fs::file_size(out / "speaker.wav"), 44u + 2205 * 2);
+}
+
+TEST_F(RecordTest, AFolderThatCannotBeMadeIsRefused) {
+  fs::create_directories(folder.path());
+  std::ofstream(folder.path() / "a file") << "x";
+  const Finished run = run_replay_process({"--out", (folder.path() / "a file").string(), "x"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_TRUE(run.standard_error.starts_with("replay: cannot create ")) << run.standard_error;
+  EXPECT_EQ(run.standard_output, "");
+}
+
+}  // namespace
+}  // namespace glimtok::replay
