@@ -1,7 +1,55 @@
 #include "game/practice.h"
 
-namespace glimtok {
+#include "console/crt.h"
+#include "game/banner.h"
+#include "game/board.h"
+#include "game/keys.h"
+#include "game/sound_cues.h"
+#include "graphics/graph_api.h"
+#include "shell/globals.h"
+#include "shell/title.h"
 
-void StartPractice() {}
+namespace glimtok {
+namespace {
+
+void DrawPracticeFrame() {
+  settextstyle(4, 0, 2);
+  setcolor(4);
+  DrawBanner("Dumb Mode");
+  line(1, 35, 320, 35);
+  line(1, 160, 320, 160);
+  settextstyle(2, 0, 4);
+  outtextxy(1, 165, "Press <x> to Exit Dumb Mode");
+  outtextxy(1, 175, "Press <q> to clear the screen");
+  setfillstyle(9, 4);
+}
+
+}  // namespace
+
+void StartPractice() {
+  DrawBoard();
+  do {
+    PracticeTurn();
+  } while (ModeMarker != "Snot");
+}
+
+void PracticeTurn() {
+  Taken.fill(0);
+  DrawPracticeFrame();
+  LastKey = ReadKey();
+  if (NamesLetter(LastKey, 'Q')) DrawBoard();
+  for (const BoardCircle& circle_at : kBoard) {
+    if (NamesLetter(LastKey, circle_at.letter)) {
+      ShadeFrom(circle_at.letter);
+      PlayClick();
+    }
+  }
+  ModeMarker = "NosePick";
+  if (NamesLetter(LastKey, 'X')) {
+    clearviewport();
+    ModeMarker = "Snot";
+    DrawTitle();
+  }
+}
 
 }  // namespace glimtok

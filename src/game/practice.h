@@ -4,5 +4,6 @@
 namespace glimtok {
 
 void StartPractice();
+void PracticeTurn();
 
 }  // namespace glimtok

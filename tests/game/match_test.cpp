@@ -1,0 +1,113 @@
+// The two-player match: moves accepted and refused, the turn label, the end
+// of the match with its texts, fanfare and pause.
+
+#include <gtest/gtest.h>
+
+#include "screen_checks.h"
+
+namespace glimtok::gametest {
+namespace {
+
+struct MovesCase {
+  const char* keys;     // typed after the title key 1
+  const char* shaded;   // circles shaded afterwards
+  const char* to_move;  // the turn label afterwards
+  int clicks;
+};
+
+constexpr const char* kOne = "Player One";
+constexpr const char* kTwo = "Player Two";
+
+constexpr MovesCase kMoves[] = {
+    {"B", "BC", kTwo, 1},
+    {"b", "BC", kTwo, 1},
+    {"D", "DEFGH", kTwo, 1},
+    {"I", "IJKLMNO", kTwo, 1},
+    {"AD", "ABCDEFGH", kOne, 2},
+    {"BA", "ABC", kOne, 2},     // A is still free after B
+    {"AB", "ABC", kTwo, 1},     // B was taken with A
+    {"Ac", "ABC", kTwo, 1},     // the same in small letters
+    {"EDH", "DEFGH", kOne, 2},  // H was taken with E
+    {"{Up}", "H", kTwo, 1},     // scan code 72 reads as H
+    {"{Down}", "", kOne, 0},    // scan code 80 reads as P
+    {"P", "", kOne, 0},
+    {"z", "", kOne, 0},
+    {"Y", "", kOne, 0},
+    {"q", "", kOne, 0},
+    {"0", "", kOne, 0},
+    {"1", "", kOne, 0},
+    {"9", "", kOne, 0},
+    {"{Space}", "", kOne, 0},
+    {"{Enter}", "", kOne, 0},
+    {"{Esc}", "", kOne, 0},
+    {"A{Esc}7D", "ABCDEFGH", kOne, 2},  // refused keys leave the same player to move
+};
+
+class Moves : public ::testing::TestWithParam<MovesCase> {};
+
+TEST_P(Moves, ShadeOnlyFreeCirclesAndHandTheTurnOverOncePerMove) {
+  const Picture start = ScreenAfter("1");
+  const Picture expected = WithTurnLabel(Shaded(start, GetParam().shaded), GetParam().to_move);
+  EXPECT_TRUE(SameScreen(ScreenAfter(std::string("1") + GetParam().keys), expected));
+}
+
+TEST_P(Moves, ClickOncePerAcceptedMoveAndNeverForARefusedKey) {
+  const auto result = Replay(std::string("1") + GetParam().keys);
+  EXPECT_EQ(replay::speaker_log_lines(result.speaker), ClickLog(GetParam().clicks));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Moves, ::testing::ValuesIn(kMoves));
+
+struct EndingCase {
+  const char* keys;    // typed after the title key 1, the last taking the last circle
+  const char* winner;  // the turn label on the end screen
+  int clicks;
+};
+
+constexpr EndingCase kEndings[] = {
+    {"ADI", kTwo, 3}, {"ABDI", kTwo, 3}, {"IDA", kTwo, 3}, {"CBADI", kTwo, 5}, {"HDCAMI", kOne, 6},
+};
+
+class Ending : public ::testing::TestWithParam<EndingCase> {
+ protected:
+  int end_ms() const { return 50 * GetParam().clicks; }
+  replay::ReplayResult play() const { return Replay(std::string("1") + GetParam().keys); }
+};
+
+TEST_P(Ending, ShowsTheLoserAtTheTopAndWinsUnderTheOtherPlayersName) {
+  const Picture board =
+      WithTurnLabel(Shaded(ScreenAfter("1"), "ABCDEFGHIJKLMNO"), GetParam().winner);
+  const Picture expected = Reference(board)
+                               .text(1, 3, 1, 120, 35, "You Lose !!!")
+                               .text(1, 3, 1, 210, 100, "Wins !!!")
+                               .picture();
+  const auto result = play();
+  EXPECT_TRUE(SameScreen(ScreenAtDelay(result, end_ms()), expected)) << "during the fanfare";
+  EXPECT_TRUE(SameScreen(ScreenAtDelay(result, end_ms() + 1100), expected)) << "during the pause";
+}
+
+TEST_P(Ending, ClicksThenPlaysTheFanfareThenPausesThreeSeconds) {
+  std::vector<std::string> expected = ClickLog(GetParam().clicks);
+  for (auto& line : FanfareLog(end_ms())) expected.push_back(line);
+  expected.push_back(std::to_string(end_ms() + 1100) + " delay 3000");
+  EXPECT_EQ(replay::speaker_log_lines(play().speaker), expected);
+}
+
+TEST_P(Ending, ReturnsToTheTitleWithItsFirstLineInCyan) {
+  const auto result = play();
+  EXPECT_TRUE(result.script_ended);
+  EXPECT_TRUE(SameScreen(result.final_screen.video, TitleWithFirstLine(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Ending, ::testing::ValuesIn(kEndings));
+
+TEST(MatchEnd, AnXTypedDuringTheFanfareEndsTheProgramFromTheTitle) {
+  const auto result = Replay("1ADIx");
+  EXPECT_FALSE(result.script_ended);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.standard_output.find("Thanks for playing GlimTok!!!"), std::string::npos)
+      << result.standard_output;
+}
+
+}  // namespace
+}  // namespace glimtok::gametest

@@ -1,0 +1,41 @@
+// Practice mode: free shading, clearing the board, and keys that do nothing.
+
+#include <gtest/gtest.h>
+
+#include "screen_checks.h"
+
+namespace glimtok::gametest {
+namespace {
+
+struct PracticeCase {
+  const char* keys;    // typed after the title key 3
+  const char* shaded;  // circles shaded afterwards
+  int clicks;
+};
+
+constexpr PracticeCase kPractice[] = {
+    {"AA", "ABC", 2},  // shading again changes nothing and clicks again
+    {"aA", "ABC", 2},    {"CB", "BC", 2},        {"HDD", "DEFGH", 3},
+    {"Aq", "", 1},       {"AQ", "", 1},          {"IA{PgDn}", "", 2},  // scan code 81 reads as Q
+    {"Aqd", "DEFGH", 2}, {"{Left}", "KLMNO", 1},                       // scan code 75 reads as K
+    {"{Up}", "H", 1},    {"{Down}", "", 0},      {"Z", "", 0},
+    {"p", "", 0},        {"5", "", 0},           {"{Space}", "", 0},
+    {"{Enter}", "", 0},  {"{Esc}", "", 0},       {"B{Tab}y", "BC", 1},
+};
+
+class Practice : public ::testing::TestWithParam<PracticeCase> {};
+
+TEST_P(Practice, ShowsTheShadingOfEveryLetterSinceTheBoardWasLastCleared) {
+  const Picture expected = Shaded(ScreenAfter("3"), GetParam().shaded);
+  EXPECT_TRUE(SameScreen(ScreenAfter(std::string("3") + GetParam().keys), expected));
+}
+
+TEST_P(Practice, ClicksOncePerLetter) {
+  const auto result = Replay(std::string("3") + GetParam().keys);
+  EXPECT_EQ(replay::speaker_log_lines(result.speaker), ClickLog(GetParam().clicks));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Practice, ::testing::ValuesIn(kPractice));
+
+}  // namespace
+}  // namespace glimtok::gametest
