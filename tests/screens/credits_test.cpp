@@ -1,0 +1,222 @@
+// The credits screen as a user meets it: its texts, the keys it ignores, the way back.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "graphics/graph.h"
+#include "screen_checks.h"
+#include "screens/credits.h"
+#include "screens/poem.h"
+#include "shell/carried_images.h"
+#include "support/recording_host.h"
+
+namespace glimtok::screens_test {
+namespace {
+
+using machine::VideoMemory;
+
+struct DrawnText {
+  int font;
+  int size;
+  int colour;
+  int x;
+  int y;
+  std::string_view text;
+};
+
+// The credits screen drawn line by line with outtextxy on freshly opened graphics.
+VideoMemory ReferenceDrawing(const std::vector<DrawnText>& texts) {
+  testing::RecordingHost host;
+  console::Console console(host.machine);
+  graphics::Graph graph(host.machine, console);
+  const CarriedImages images = ProgramImages();
+  for (auto font : {images.gothic, images.sans_serif, images.small, images.triplex}) {
+    EXPECT_GE(graph.registerbgifont(font), 1);
+  }
+  EXPECT_GE(graph.registerbgidriver(images.cga), 0);
+  std::int16_t driver = graphics::kCgaDriver;
+  std::int16_t mode = graphics::kCgaC3Mode;
+  graph.initgraph(driver, mode, "");
+  for (const DrawnText& text : texts) {
+    graph.settextstyle(text.font, 0, text.size);
+    graph.setcolor(text.colour);
+    graph.outtextxy(text.x, text.y, text.text);
+  }
+  return host.machine.video;
+}
+
+std::vector<DrawnText> ExpectedCreditsTexts() {
+  std::vector<DrawnText> texts = {{graphics::TriplexFont, 1, 1, 0, 0, kCreditsHeading}};
+  constexpr std::array<int, 5> kThanksRows = {30, 45, 60, 75, 90};
+  for (std::size_t i = 0; i < kThanks.size(); ++i) {
+    texts.push_back({graphics::SmallFont, 4, 3, 30, kThanksRows[i], kThanks[i].text});
+  }
+  texts.push_back({graphics::SmallFont, 4, 2, 1, 180, kCreditsPrompt.text});
+  return texts;
+}
+
+const VideoMemory& CreditsScreen() {
+  static const VideoMemory screen = RunScript("2").final_screen.video;
+  return screen;
+}
+
+TEST(CreditsScreen, DrawsEveryTextInItsFontColourAndPlace) {
+  const auto result = RunScript("2");
+  ASSERT_TRUE(result.script_ended);
+  ASSERT_EQ(result.final_screen.video.mode, machine::VideoMode::Graphics320);
+  EXPECT_EQ(PixelDifference(result.final_screen.video, ReferenceDrawing(ExpectedCreditsTexts())),
+            "");
+}
+
+// Where each line's pixels may lie, whatever the glyphs look like.
+struct Band {
+  int colour;
+  int x_min;
+  int y_min;
+  int y_max;
+};
+
+TEST(CreditsScreen, EachLineShowsInItsOwnColourAndRows) {
+  const std::vector<Band> bands = {
+      {1, 0, 0, 24},    // heading, Triplex at size 1 from the top-left corner
+      {3, 30, 30, 44},  // the five lines of thanks, 15 rows apart
+      {3, 30, 45, 59},  {3, 30, 60, 74},  {3, 30, 75, 89},
+      {3, 30, 90, 104}, {2, 1, 180, 199},  // the prompt
+  };
+  const VideoMemory& screen = CreditsScreen();
+  std::vector<int> pixels_in_band(bands.size(), 0);
+  for (int y = 0; y < machine::kGraphicsHeight; ++y) {
+    for (int x = 0; x < machine::kGraphicsWidth; ++x) {
+      const int colour = screen.pixel(x, y);
+      if (colour == 0) continue;
+      bool placed = false;
+      for (std::size_t i = 0; i < bands.size(); ++i) {
+        const Band& band = bands[i];
+        if (band.colour == colour && x >= band.x_min && y >= band.y_min && y <= band.y_max) {
+          ++pixels_in_band[i];
+          placed = true;
+        }
+      }
+      EXPECT_TRUE(placed) << "colour " << colour << " at (" << x << ", " << y << ")";
+    }
+  }
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    EXPECT_GT(pixels_in_band[i], 0) << "nothing drawn in band " << i;
+  }
+}
+
+TEST(CreditsScreen, OtherKeysLeaveItUnchangedAndSilent) {
+  // Ctrl+P and Ctrl+X are characters 16 and 24; Alt+P and Alt+X have the scan
+  // codes 25 and 45; F1, Up, Left and Right have scan codes ';', 'H', 'K', 'M'.
+  const auto result = RunScript(
+      "2a1 23q{Enter}{Esc}{Space}{Tab}{Backspace}{Ctrl+P}{Ctrl+X}"
+      "{Alt+P}{Alt+X}{F1}{Up}{Left}{Right}{Home}{PgDn}");
+  ASSERT_TRUE(result.script_ended);
+  ASSERT_GE(result.snapshots.size(), 2u);
+  const VideoMemory& credits = CreditsScreen();
+  // Snapshot 0 is the title menu reading the 2; every later read sees the credits.
+  for (std::size_t i = 1; i < result.snapshots.size(); ++i) {
+    EXPECT_EQ(PixelDifference(result.snapshots[i].video, credits), "") << "key read " << i;
+  }
+  EXPECT_EQ(PixelDifference(result.final_screen.video, credits), "");
+  EXPECT_TRUE(result.speaker.empty());
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(result.standard_error, kScriptEndedLine);
+}
+
+// The title menu as start-up draws it, with its first line ("Glim-Tok",
+// above row 50) recoloured from 3 to the colour given.
+VideoMemory TitleWithFirstLineIn(int colour) {
+  VideoMemory title = RunScript("").final_screen.video;
+  int recoloured = 0;
+  for (int y = 0; y < 50; ++y) {
+    for (int x = 0; x < machine::kGraphicsWidth; ++x) {
+      if (title.pixel(x, y) != 3) continue;
+      title.pixel(x, y) = static_cast<std::uint8_t>(colour);
+      ++recoloured;
+    }
+  }
+  EXPECT_GT(recoloured, 0) << "the start-up title has no first line in colour 3";
+  return title;
+}
+
+struct WayBack {
+  std::string_view script;
+  int first_line_colour;
+};
+
+void PrintTo(const WayBack& way, std::ostream* os) {
+  *os << way.script;
+}
+
+class CreditsWayBack : public ::testing::TestWithParam<WayBack> {};
+
+TEST_P(CreditsWayBack, DrawsTheTitleWithItsFirstLineInTheColourLeftCurrent) {
+  const auto result = RunScript(GetParam().script);
+  // The key that left is not taken again by the title menu: it waits for a fresh one.
+  ASSERT_TRUE(result.script_ended);
+  ASSERT_EQ(result.final_screen.video.mode, machine::VideoMode::Graphics320);
+  EXPECT_EQ(PixelDifference(result.final_screen.video,
+                            TitleWithFirstLineIn(GetParam().first_line_colour)),
+            "");
+  EXPECT_TRUE(result.speaker.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CreditsWayBack,
+                         ::testing::Values(WayBack{"2x", 2}, WayBack{"2X", 2},
+                                           WayBack{"2{Alt+1}", 2},  // scan code 120, 'x'
+                                           WayBack{"2Px", 3}, WayBack{"2PX", 3},
+                                           WayBack{"2p{Down}aX", 3}));
+
+class CreditsPoemKey : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(CreditsPoemKey, OpensThePoemOnTheTextScreen) {
+  const auto result = RunScript(GetParam());
+  ASSERT_TRUE(result.script_ended);
+  const VideoMemory& screen = result.final_screen.video;
+  ASSERT_EQ(screen.mode, machine::VideoMode::Text80x25);
+  EXPECT_EQ(TextRow(screen, 1), "                           -wynd-");
+  EXPECT_EQ(TextRow(screen, 23), "Press \"X\" to return....");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CreditsPoemKey,
+                         ::testing::Values("2p", "2P",
+                                           "2{Down}",      // 0, then scan code 80, 'P'
+                                           "2{Alt+F9}"));  // 0, then scan code 112, 'p'
+
+struct AfterCredits {
+  std::string_view script;
+  bool ends_with_farewell;  // otherwise the credits screen is up again
+};
+
+void PrintTo(const AfterCredits& after, std::ostream* os) {
+  *os << after.script;
+}
+
+class TitleAfterCredits : public ::testing::TestWithParam<AfterCredits> {};
+
+TEST_P(TitleAfterCredits, AnswersItsKeysAsBefore) {
+  const auto result = RunScript(GetParam().script);
+  if (GetParam().ends_with_farewell) {
+    EXPECT_FALSE(result.script_ended);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_NE(result.standard_output.find("Thanks for playing GlimTok!!!\n"), std::string::npos);
+  } else {
+    ASSERT_TRUE(result.script_ended);
+    EXPECT_EQ(PixelDifference(result.final_screen.video, CreditsScreen()), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TitleAfterCredits,
+                         ::testing::Values(AfterCredits{"2X2", false}, AfterCredits{"2PX2", false},
+                                           AfterCredits{"2xx", true}, AfterCredits{"2PxX", true}));
+
+}  // namespace
+}  // namespace glimtok::screens_test
