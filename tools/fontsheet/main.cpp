@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "fontsheet/png_writer.h"
 #include "fontsheet/sheet.h"
 #include "graphics/graph.h"
 #include "graphics/images/carried_images.h"
+#include "host/record/png_file.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 
@@ -81,7 +81,12 @@ int run(int argc, char** argv) {
     std::fputs("glimtok-fontsheet: graphics did not open\n", stderr);
     return 1;
   }
-  return write_png(out, draw_sheet(graph, machine.video, zoom)) ? 0 : 1;
+  std::string error;
+  if (!record::write_png(out, draw_sheet(graph, machine.video, zoom), &error)) {
+    std::fprintf(stderr, "glimtok-fontsheet: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
