@@ -7,6 +7,7 @@
 
 #include "console/program_exit.h"
 #include "support/recording_host.h"
+#include "support/screen_compare.h"
 
 namespace glimtok::console {
 namespace {
@@ -27,13 +28,7 @@ class ConsoleTest : public ::testing::Test {
     return -2;
   }
 
-  std::string row_text(int row) {
-    std::string text;
-    for (int column = 0; column < machine::kTextColumns; ++column) {
-      text += static_cast<char>(host.machine.video.cell(row, column).character);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  std::string row_text(int row) const { return testing::TextRow(host.machine.video, row); }
 
   testing::RecordingHost host;
   Console console{host.machine};

@@ -9,18 +9,14 @@
 #include <string>
 
 #include "fonts/command.h"
+#include "support/file_text.h"
+#include "support/scratch_folder.h"
 
 namespace glimtok::fonts::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using glimtok::testing::ReadFile;
 
 void write_text(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -44,13 +40,7 @@ struct Sources {
 
 class FontConverter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::path(::testing::TempDir()) / (std::string("fontconv-") + test->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { fs::create_directories(dir); }
 
   fs::path file(const std::string& name, const std::string& text) {
     write_text(dir / name, text);
@@ -64,7 +54,8 @@ class FontConverter : public ::testing::Test {
         quoted("Small=" + sources.small) + " " + quoted("Triplex=" + sources.triplex));
   }
 
-  fs::path dir;
+  glimtok::testing::ScratchFolder folder{"fontconv"};
+  const fs::path& dir = folder.path();
 };
 
 // The build compiles exactly this output into the program.
@@ -72,8 +63,8 @@ TEST_F(FontConverter, WritesTheFourImagesTheProgramCarries) {
   const Outcome run = convert({}, dir / "fonts.cpp");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output, "");
-  const std::string source = read_text(dir / "fonts.cpp");
-  EXPECT_EQ(source, read_text(GLIMTOK_FONT_IMAGES_CPP));
+  const std::string source = ReadFile(dir / "fonts.cpp");
+  EXPECT_EQ(source, ReadFile(GLIMTOK_FONT_IMAGES_CPP));
   for (const char* symbol : {"kGothicFont", "kSansSerifFont", "kSmallFont", "kTriplexFont"}) {
     EXPECT_NE(source.find(std::string("const std::span<const std::uint8_t> ") + symbol + "{"),
               std::string::npos)
@@ -84,7 +75,7 @@ TEST_F(FontConverter, WritesTheFourImagesTheProgramCarries) {
 // Hershey files in their first distribution wrap long glyphs onto further lines.
 TEST_F(FontConverter, ReadsGlyphsWrappedOverSeveralLines) {
   constexpr std::size_t kWrapColumn = 72;
-  std::istringstream lines(read_text(GLIMTOK_TRIPLEX_JHF));
+  std::istringstream lines(ReadFile(GLIMTOK_TRIPLEX_JHF));
   std::string wrapped;
   int long_lines = 0;
   for (std::string line; std::getline(lines, line);) {
@@ -100,12 +91,12 @@ TEST_F(FontConverter, ReadsGlyphsWrappedOverSeveralLines) {
   ASSERT_EQ(convert({}, dir / "plain.cpp").exit_code, 0);
   const Outcome run = convert(sources, dir / "wrapped.cpp");
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(read_text(dir / "wrapped.cpp"), read_text(dir / "plain.cpp"));
+  EXPECT_EQ(ReadFile(dir / "wrapped.cpp"), ReadFile(dir / "plain.cpp"));
 }
 
 TEST_F(FontConverter, RefusesBadSourcesAndWritesNothing) {
-  const std::string small = read_text(GLIMTOK_SMALL_STROKES);
-  const std::string triplex = read_text(GLIMTOK_TRIPLEX_JHF);
+  const std::string small = ReadFile(GLIMTOK_SMALL_STROKES);
+  const std::string triplex = ReadFile(GLIMTOK_TRIPLEX_JHF);
   struct Case {
     std::string name;
     std::function<void(Sources&)> damage;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fonts/command.h"
+#include "support/scratch_folder.h"
 
 namespace glimtok::fonts::testing {
 namespace {
@@ -37,19 +38,14 @@ PngSize png_size(const fs::path& path) {
 
 class FontSheet : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::path(::testing::TempDir()) / (std::string("fontsheet-") + test->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { fs::create_directories(dir); }
 
   Outcome sheet(const std::string& arguments) {
     return run_command(quoted(GLIMTOK_FONTSHEET) + " " + arguments);
   }
 
-  fs::path dir;
+  glimtok::testing::ScratchFolder folder{"fontsheet"};
+  const fs::path& dir = folder.path();
 };
 
 TEST_F(FontSheet, StacksWholePagesOfTheScreensSize) {

@@ -6,10 +6,8 @@
 #include <array>
 #include <string_view>
 
-#include "console/console.h"
 #include "graphics/graph.h"
-#include "graphics/images/carried_images.h"
-#include "support/recording_host.h"
+#include "support/reference_drawing.h"
 
 namespace glimtok::graphics {
 namespace {
@@ -19,18 +17,9 @@ using machine::kGraphicsWidth;
 
 class CarriedTextFit : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (auto image : {images::kTriplexFont, images::kSmallFont, images::kGothicFont}) {
-      ASSERT_GT(graph.registerbgifont(image), 0);
-    }
-    ASSERT_EQ(graph.registerbgidriver(images::kCgaDriver), kCgaDriver);
-    std::int16_t driver = kCgaDriver;
-    std::int16_t mode = kCgaC3Mode;
-    graph.initgraph(driver, mode, "");
-    ASSERT_TRUE(graph.is_open());
-  }
+  void SetUp() override { ASSERT_TRUE(drawing.ready()); }
 
-  int pixel(int x, int y) const { return host.machine.video.pixel(x, y); }
+  int pixel(int x, int y) const { return drawing.picture().pixel(x, y); }
 
   // The rightmost column holding a pixel of the colour, or -1.
   int rightmost(int color) const {
@@ -42,9 +31,8 @@ class CarriedTextFit : public ::testing::Test {
     return -1;
   }
 
-  glimtok::testing::RecordingHost host;
-  console::Console console{host.machine};
-  Graph graph{host.machine, console};
+  glimtok::testing::ReferenceDrawing drawing;
+  Graph& graph = drawing.graph();
 };
 
 TEST_F(CarriedTextFit, TheTurnLabelsStayInsideTheTurnBox) {

@@ -103,11 +103,10 @@ TEST_P(Frame, LinesRunFromColumnOneToTheRightEdgeOnRows35And160) {
 
 TEST_P(Frame, BannerAboveAndHintsBelowAreTheFixedTextsInLightGrey) {
   const Picture screen = ScreenAfter(GetParam().mode_key);
-  Reference expected{Picture{}};
-  expected.graph().settextstyle(4, 0, 2);
-  const int banner_x = (320 - expected.graph().textwidth(GetParam().banner)) / 2;
-  expected.text(4, 2, 3, banner_x, 8, GetParam().banner);
-  for (const auto& [top, hint] : GetParam().hints) expected.text(2, 4, 3, 1, top, hint);
+  ReferenceDrawing expected;
+  const int banner_x = (320 - expected.text_width(4, 2, GetParam().banner)) / 2;
+  expected.text({4, 2, 3, banner_x, 8, GetParam().banner});
+  for (const auto& [top, hint] : GetParam().hints) expected.text({2, 4, 3, 1, top, hint});
   const Picture drawn = expected.picture();
   for (int y = 0; y < machine::kGraphicsHeight; ++y) {
     if (y >= 35 && y <= 160) continue;

@@ -52,7 +52,7 @@ TEST_P(Moves, ShadeOnlyFreeCirclesAndHandTheTurnOverOncePerMove) {
 }
 
 TEST_P(Moves, ClickOncePerAcceptedMoveAndNeverForARefusedKey) {
-  const auto result = Replay(std::string("1") + GetParam().keys);
+  const auto result = RunScript(std::string("1") + GetParam().keys);
   EXPECT_EQ(replay::speaker_log_lines(result.speaker), ClickLog(GetParam().clicks));
 }
 
@@ -71,15 +71,15 @@ constexpr EndingCase kEndings[] = {
 class Ending : public ::testing::TestWithParam<EndingCase> {
  protected:
   int end_ms() const { return 50 * GetParam().clicks; }
-  replay::ReplayResult play() const { return Replay(std::string("1") + GetParam().keys); }
+  replay::ReplayResult play() const { return RunScript(std::string("1") + GetParam().keys); }
 };
 
 TEST_P(Ending, ShowsTheLoserAtTheTopAndWinsUnderTheOtherPlayersName) {
   const Picture board =
       WithTurnLabel(Shaded(ScreenAfter("1"), "ABCDEFGHIJKLMNO"), GetParam().winner);
-  const Picture expected = Reference(board)
-                               .text(1, 3, 1, 120, 35, "You Lose !!!")
-                               .text(1, 3, 1, 210, 100, "Wins !!!")
+  const Picture expected = ReferenceDrawing(board)
+                               .text({1, 3, 1, 120, 35, "You Lose !!!"})
+                               .text({1, 3, 1, 210, 100, "Wins !!!"})
                                .picture();
   const auto result = play();
   EXPECT_TRUE(SameScreen(ScreenAtDelay(result, end_ms()), expected)) << "during the fanfare";
@@ -102,7 +102,7 @@ TEST_P(Ending, ReturnsToTheTitleWithItsFirstLineInCyan) {
 INSTANTIATE_TEST_SUITE_P(Table, Ending, ::testing::ValuesIn(kEndings));
 
 TEST(MatchEnd, AnXTypedDuringTheFanfareEndsTheProgramFromTheTitle) {
-  const auto result = Replay("1ADIx");
+  const auto result = RunScript("1ADIx");
   EXPECT_FALSE(result.script_ended);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.standard_output.find("Thanks for playing GlimTok!!!"), std::string::npos)

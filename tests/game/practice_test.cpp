@@ -31,7 +31,7 @@ TEST_P(Practice, ShowsTheShadingOfEveryLetterSinceTheBoardWasLastCleared) {
 }
 
 TEST_P(Practice, ClicksOncePerLetter) {
-  const auto result = Replay(std::string("3") + GetParam().keys);
+  const auto result = RunScript(std::string("3") + GetParam().keys);
   EXPECT_EQ(replay::speaker_log_lines(result.speaker), ClickLog(GetParam().clicks));
 }
 

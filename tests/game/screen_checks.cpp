@@ -1,45 +1,13 @@
 #include "screen_checks.h"
 
 #include <deque>
-#include <sstream>
-#include <variant>
-
-#include "shell/carried_images.h"
 
 namespace glimtok::gametest {
 namespace {
 
 constexpr int kBoxLeft = 200, kBoxRight = 300, kBoxTop = 70, kBoxBottom = 100;
-constexpr int kTitleSecondLineTop = 50;
 
 }  // namespace
-
-replay::ReplayResult Replay(std::string_view script) {
-  auto parsed = replay::parse_key_script(script);
-  if (const auto* error = std::get_if<replay::ScriptError>(&parsed)) {
-    ADD_FAILURE() << "bad key script " << script << ": " << error->message;
-    return {};
-  }
-  replay::ReplayOptions options;
-  options.keys = std::get<std::vector<replay::ScriptKey>>(parsed);
-  return replay::run_replay(options);
-}
-
-Picture ScreenAfter(std::string_view script) {
-  const replay::ReplayResult result = Replay(script);
-  EXPECT_TRUE(result.script_ended) << "the program ended before its script: " << script;
-  return result.final_screen.video;
-}
-
-Picture ScreenAtDelay(const replay::ReplayResult& result, std::uint64_t virtual_ms) {
-  for (const replay::Snapshot& snapshot : result.snapshots) {
-    if (snapshot.kind == replay::SnapshotKind::Delay && snapshot.virtual_ms == virtual_ms) {
-      return snapshot.video;
-    }
-  }
-  ADD_FAILURE() << "no delay started at " << virtual_ms << " ms";
-  return {};
-}
 
 std::vector<std::pair<int, int>> Interior(const Picture& board, const CircleSpot& circle) {
   std::vector<std::pair<int, int>> inside;
@@ -79,34 +47,7 @@ Picture WithTurnLabel(Picture picture, std::string_view label) {
   for (int y = kBoxTop + 1; y < kBoxBottom; ++y) {
     for (int x = kBoxLeft + 1; x < kBoxRight; ++x) picture.pixel(x, y) = 0;
   }
-  return Reference(picture).text(1, 1, 2, 202, 75, label).picture();
-}
-
-Picture TitleWithFirstLine(int colour) {
-  Picture title = ScreenAfter("");
-  for (int y = 0; y < kTitleSecondLineTop; ++y) {
-    for (int x = 0; x < machine::kGraphicsWidth; ++x) {
-      if (title.pixel(x, y) != 0) title.pixel(x, y) = static_cast<std::uint8_t>(colour);
-    }
-  }
-  return title;
-}
-
-::testing::AssertionResult SameScreen(const Picture& actual, const Picture& expected) {
-  int differing = 0;
-  std::ostringstream where;
-  for (int y = 0; y < machine::kGraphicsHeight; ++y) {
-    for (int x = 0; x < machine::kGraphicsWidth; ++x) {
-      if (actual.pixel(x, y) == expected.pixel(x, y)) continue;
-      if (++differing <= 8) {
-        where << " (" << x << "," << y << "): " << int{actual.pixel(x, y)} << " not "
-              << int{expected.pixel(x, y)} << ";";
-      }
-    }
-  }
-  if (actual.mode != expected.mode) return ::testing::AssertionFailure() << "another video mode";
-  if (differing == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differing << " pixels differ:" << where.str();
+  return ReferenceDrawing(picture).text({1, 1, 2, 202, 75, label}).picture();
 }
 
 std::vector<std::string> ClickLog(int clicks, int from_ms) {
@@ -134,24 +75,6 @@ std::vector<std::string> FanfareLog(int from_ms) {
   for (const Line& line : kFanfare)
     log.push_back(std::to_string(from_ms + line.after_ms) + " " + line.what);
   return log;
-}
-
-Reference::Reference(const Picture& start) {
-  const CarriedImages images = ProgramImages();
-  for (const auto& font : {images.triplex, images.small, images.sans_serif, images.gothic}) {
-    graph_.registerbgifont(font);
-  }
-  graph_.registerbgidriver(images.cga);
-  std::int16_t driver = graphics::kCgaDriver, mode = graphics::kCgaC3Mode;
-  graph_.initgraph(driver, mode, "");
-  host_.machine.video.pixels = start.pixels;
-}
-
-Reference& Reference::text(int font, int size, int colour, int x, int y, std::string_view text) {
-  graph_.settextstyle(font, 0, size);
-  graph_.setcolor(colour);
-  graph_.outtextxy(x, y, text);
-  return *this;
 }
 
 }  // namespace glimtok::gametest

@@ -1,23 +1,28 @@
 #pragma once
 // What a player sees of the board and the modes, measured on replayed screens.
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "graphics/graph.h"
 #include "host/replay/replay.h"
 #include "machine/video.h"
-#include "support/recording_host.h"
+#include "support/reference_drawing.h"
+#include "support/replay_run.h"
+#include "support/screen_compare.h"
+#include "support/title_reference.h"
 
 namespace glimtok::gametest {
 
 using Picture = machine::VideoMemory;
+using testing::ReferenceDrawing;
+using testing::RunScript;
+using testing::SameScreen;
+using testing::ScreenAfter;
+using testing::ScreenAtDelay;
+using testing::TitleWithFirstLine;
 
 struct CircleSpot {
   char letter;
@@ -48,15 +53,6 @@ constexpr int InterleaveColour(int x, int y) {
   return lit ? 3 : 0;
 }
 
-// Runs the program on the replay host with a key script.
-replay::ReplayResult Replay(std::string_view script);
-
-// The screen at the program's last key read, where the script ran out.
-Picture ScreenAfter(std::string_view script);
-
-// The screen at the start of the delay that began at the given virtual time.
-Picture ScreenAtDelay(const replay::ReplayResult& result, std::uint64_t virtual_ms);
-
 // Pixels reachable from a circle's centre without crossing its outline's colour;
 // empty when the outline is not closed within its 31 by 25 box.
 std::vector<std::pair<int, int>> Interior(const Picture& board, const CircleSpot& circle);
@@ -67,32 +63,10 @@ Picture Shaded(Picture board, std::string_view letters);
 // The match picture with the turn box showing the given label alone.
 Picture WithTurnLabel(Picture picture, std::string_view label);
 
-// The title screen as at start-up, its first line in the given colour.
-Picture TitleWithFirstLine(int colour);
-
-// Pixel-exact comparison, reporting where the screens differ.
-::testing::AssertionResult SameScreen(const Picture& actual, const Picture& expected);
-
 // The speaker log of clicks one after another from the given time.
 std::vector<std::string> ClickLog(int clicks, int from_ms = 0);
 
 // The speaker log of the end-of-match fanfare from the given time.
 std::vector<std::string> FanfareLog(int from_ms);
-
-// The graphics library, opened and with the program's fonts, drawing on a copy of a picture.
-class Reference {
- public:
-  explicit Reference(const Picture& start);
-  graphics::Graph& graph() { return graph_; }
-  Picture picture() const { return host_.machine.video; }
-
-  // Draws a text in a style and colour.
-  Reference& text(int font, int size, int colour, int x, int y, std::string_view text);
-
- private:
-  testing::RecordingHost host_;
-  console::Console console_{host_.machine};
-  graphics::Graph graph_{host_.machine, console_};
-};
 
 }  // namespace glimtok::gametest

@@ -50,7 +50,7 @@ TEST_P(Shading, FillsTheNamedCircleAndItsRightNeighboursWithTheInterleavePattern
 }
 
 TEST_P(Shading, ClicksOnce) {
-  EXPECT_EQ(replay::speaker_log_lines(Replay(mode_key() + typed()).speaker), ClickLog(1));
+  EXPECT_EQ(replay::speaker_log_lines(RunScript(mode_key() + typed()).speaker), ClickLog(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(FloodTable, Shading,

@@ -21,7 +21,7 @@ constexpr LeavingCase kLeaving[] = {
 class Leaving : public ::testing::TestWithParam<LeavingCase> {};
 
 TEST_P(Leaving, ClearsTheScreenAndDrawsTheTitleWithTheColourLeftByTheMode) {
-  const auto result = Replay(GetParam().keys);
+  const auto result = RunScript(GetParam().keys);
   EXPECT_TRUE(result.script_ended) << "the program did not wait at the title";
   EXPECT_TRUE(
       SameScreen(result.final_screen.video, TitleWithFirstLine(GetParam().first_line_colour)));

@@ -5,20 +5,18 @@
 #include <vector>
 
 #include "graph_fixture.h"
-#include "graphics/images/carried_images.h"
+#include "support/reference_drawing.h"
 
 namespace glimtok::graphics::testing {
 namespace {
 
-class GraphCarriedFonts : public GraphTest {
+class GraphCarriedFonts : public ::testing::Test {
  protected:
-  void SetUp() override {
-    GraphTest::SetUp();
-    ASSERT_EQ(graph.registerbgifont(images::kGothicFont), GothicFont);
-    ASSERT_EQ(graph.registerbgifont(images::kSansSerifFont), SansSerifFont);
-    ASSERT_EQ(graph.registerbgifont(images::kSmallFont), SmallFont);
-    ASSERT_EQ(graph.registerbgifont(images::kTriplexFont), TriplexFont);
-  }
+  void SetUp() override { ASSERT_TRUE(drawing.ready()); }
+
+  const Screen& screen() const { return drawing.picture().pixels; }
+  int pixel(int x, int y) const { return drawing.picture().pixel(x, y); }
+
   struct Rows {
     int top = machine::kGraphicsHeight;
     int bottom = -1;
@@ -32,6 +30,9 @@ class GraphCarriedFonts : public GraphTest {
     });
     return rows;
   }
+
+  glimtok::testing::ReferenceDrawing drawing;
+  Graph& graph = drawing.graph();
 };
 
 TEST_F(GraphCarriedFonts, CapitalsStandOnTheBaselineBelowTheCellTop) {
@@ -63,13 +64,13 @@ TEST_F(GraphCarriedFonts, TextWrittenInPiecesLooksLikeTextWrittenWhole) {
     graph.settextstyle(font, 0, 4);
     graph.outtextxy(0, 0, "Player One");
     const Screen whole = screen();
-    ASSERT_GT(differences(Screen{}, whole).size(), 10u);
+    ASSERT_GT(DifferingPixels(Screen{}, whole).size(), 10u);
     graph.clearviewport();
     graph.outtext("Player");
     EXPECT_EQ(graph.current_position().x, graph.textwidth("Player"));
     graph.outtext(" One");
     EXPECT_EQ(graph.current_position().x, graph.textwidth("Player One"));
-    EXPECT_TRUE(differences(whole, screen()).empty()) << font;
+    EXPECT_TRUE(SamePixels(screen(), whole)) << font;
   }
 }
 

@@ -75,7 +75,7 @@ TEST_P(GraphFloodCircle, ASecondIdenticalFloodChangesNothing) {
   graph.floodfill(c.x, c.y, 2);
   const Screen shaded = screen();
   graph.floodfill(c.x, c.y, 2);
-  EXPECT_TRUE(differences(shaded, screen()).empty());
+  EXPECT_TRUE(SamePixels(screen(), shaded));
 }
 
 TEST_P(GraphFloodCircle, PaintsOverOtherColoursInside) {
@@ -106,7 +106,7 @@ TEST_F(GraphFlood, ASeedOnTheBorderColourChangesNothing) {
   const Screen before = screen();
   graph.setfillstyle(1, 1);
   graph.floodfill(115, 100, 2);
-  EXPECT_TRUE(differences(before, screen()).empty());
+  EXPECT_TRUE(SamePixels(screen(), before));
 }
 
 TEST_F(GraphFlood, APatternThatPaintsTheBorderColourStaysInside) {

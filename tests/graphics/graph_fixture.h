@@ -16,10 +16,13 @@
 #include "graphics/font_image.h"
 #include "graphics/graph.h"
 #include "support/recording_host.h"
+#include "support/screen_compare.h"
 
 namespace glimtok::graphics::testing {
 
-using Screen = std::array<std::uint8_t, machine::kGraphicsWidth * machine::kGraphicsHeight>;
+using Screen = glimtok::testing::Pixels;
+using glimtok::testing::DifferingPixels;
+using glimtok::testing::SamePixels;
 
 inline constexpr auto kCgaImage = make_driver_image("CGA");
 
@@ -48,18 +51,6 @@ class GraphTest : public ::testing::Test {
   console::Console console{host.machine};
   Graph graph{host.machine, console};
 };
-
-// Screen pixels that differ between two pictures.
-inline std::vector<std::pair<int, int>> differences(const Screen& a, const Screen& b) {
-  std::vector<std::pair<int, int>> out;
-  for (int y = 0; y < machine::kGraphicsHeight; ++y) {
-    for (int x = 0; x < machine::kGraphicsWidth; ++x) {
-      const int i = y * machine::kGraphicsWidth + x;
-      if (a[i] != b[i]) out.emplace_back(x, y);
-    }
-  }
-  return out;
-}
 
 // Visits every screen pixel, stopping at the first failed assertion.
 inline void for_each_pixel(const std::function<void(int x, int y)>& visit) {

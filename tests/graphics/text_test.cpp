@@ -48,7 +48,7 @@ TEST_F(GraphText, TheBitmapFontDrawsEachDotAsABlock) {
     graph.settextstyle(DefaultFont, 0, n);
     graph.setcolor(2);
     graph.outtextxy(40, 30, "A");
-    EXPECT_TRUE(differences(with_bitmap({}, 'A', 40, 30, n, 2), screen()).empty()) << n;
+    EXPECT_TRUE(SamePixels(screen(), with_bitmap({}, 'A', 40, 30, n, 2))) << n;
     EXPECT_EQ(graph.textwidth("AB"), 16 * n);
     EXPECT_EQ(graph.textheight(), 8 * n);
   }
@@ -89,7 +89,7 @@ TEST_F(GraphText, BitmapCharactersNotWhollyOnTheScreenAreLeftOut) {
     for (int index : c.drawn) {
       expected = with_bitmap(expected, c.text[index], c.x + index * 8 * c.size, c.y, c.size, 3);
     }
-    EXPECT_TRUE(differences(expected, screen()).empty()) << c.text << " at " << c.x << "," << c.y;
+    EXPECT_TRUE(SamePixels(screen(), expected)) << c.text << " at " << c.x << "," << c.y;
   }
 }
 
@@ -106,7 +106,7 @@ TEST_F(GraphText, TextIsTransparentAndRedrawingInColourZeroErasesIt) {
     graph.settextstyle(font, 0, 2);
     graph.setcolor(2);
     graph.outtextxy(50, 40, "WWW");
-    const auto drawn = differences(background, screen());
+    const auto drawn = DifferingPixels(background, screen());
     ASSERT_GT(drawn.size(), 20u) << font;
     for (auto [x, y] : drawn) {
       ASSERT_EQ(pixel(x, y), 2);
@@ -115,7 +115,7 @@ TEST_F(GraphText, TextIsTransparentAndRedrawingInColourZeroErasesIt) {
     graph.outtextxy(50, 40, "WWW");
     Screen erased = background;
     for (auto [x, y] : drawn) erased[y * machine::kGraphicsWidth + x] = 0;
-    EXPECT_TRUE(differences(erased, screen()).empty()) << font;
+    EXPECT_TRUE(SamePixels(screen(), erased)) << font;
   }
 }
 
@@ -132,14 +132,14 @@ TEST_F(GraphText, OuttextAfterClearviewportStartsAtTheCornerAndMovesRight) {
   graph.clearviewport();
   graph.settextstyle(DefaultFont, 0, 2);
   graph.outtext("H");
-  EXPECT_TRUE(differences(with_bitmap({}, 'H', 0, 0, 2, 3), screen()).empty());
+  EXPECT_TRUE(SamePixels(screen(), with_bitmap({}, 'H', 0, 0, 2, 3)));
   EXPECT_EQ(graph.current_position().x, 16);
   EXPECT_EQ(graph.current_position().y, 0);
   graph.outtext("HH");
   EXPECT_EQ(graph.current_position().x, 48);
   Screen three{};
   for (int x : {0, 16, 32}) three = with_bitmap(three, 'H', x, 0, 2, 3);
-  EXPECT_TRUE(differences(three, screen()).empty());
+  EXPECT_TRUE(SamePixels(screen(), three));
   graph.outtextxy(200, 100, "H");
   EXPECT_EQ(graph.current_position().x, 48);
 }
@@ -293,7 +293,7 @@ TEST_F(GraphText, RegisteredFontsOutliveClosingGraphics) {
   graph.settextstyle(GothicFont, 0, 4);
   EXPECT_EQ(graph.graphresult(), grOk);
   graph.outtextxy(10, 10, "I");
-  EXPECT_TRUE(differences(first, screen()).empty());
+  EXPECT_TRUE(SamePixels(screen(), first));
 }
 
 }  // namespace

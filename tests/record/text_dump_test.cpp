@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "host/record/text_dump.h"
+#include "support/file_text.h"
 
 namespace glimtok::record {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using glimtok::testing::LinesOf;
 
 machine::VideoMemory screen_with_a_line() {
   machine::VideoMemory video;
@@ -33,7 +29,7 @@ machine::VideoMemory screen_with_a_line() {
 TEST(TextDumpTest, CharactersAre25LinesOf80) {
   const std::string dump = text_dump(screen_with_a_line());
   EXPECT_TRUE(dump.ends_with('\n'));
-  const std::vector<std::string> lines = lines_of(dump);
+  const std::vector<std::string> lines = LinesOf(dump);
   ASSERT_EQ(lines.size(), 25u);
   for (const std::string& line : lines) EXPECT_EQ(line.size(), 80u);
   EXPECT_EQ(lines[0], "Thanks!" + std::string(73, ' '));
@@ -45,7 +41,7 @@ TEST(TextDumpTest, CharactersAre25LinesOf80) {
 TEST(TextDumpTest, AttributesAre25LinesOf80HexPairs) {
   const std::string dump = attribute_dump(screen_with_a_line());
   EXPECT_TRUE(dump.ends_with('\n'));
-  const std::vector<std::string> lines = lines_of(dump);
+  const std::vector<std::string> lines = LinesOf(dump);
   ASSERT_EQ(lines.size(), 25u);
   for (const std::string& line : lines) {
     std::istringstream cells(line);

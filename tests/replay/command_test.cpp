@@ -3,66 +3,33 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
-#include <sstream>
 
 #include "host/record/png_file.h"
 #include "host/replay/replay.h"
 #include "machine/display.h"
 #include "process.h"
+#include "support/farewell.h"
+#include "support/file_text.h"
+#include "support/replay_run.h"
+#include "support/scratch_folder.h"
 
 namespace glimtok::replay {
 namespace {
 
 namespace fs = std::filesystem;
+using glimtok::testing::kFarewellOutput;
+using glimtok::testing::LinesOf;
+using glimtok::testing::ReadFile;
+using glimtok::testing::ScratchFolder;
 using testing::Finished;
 using testing::Output;
 using testing::run_replay_process;
 
-constexpr std::string_view kFarewell =
-    "Thanks for playing GlimTok!!!\n"
-    "Join the brain-revolution and play this game everywhere you go!!!\n"
-    "There`s more to come, so just keep waiting, I can only type so fast...\n\n\n";
-
 const std::regex kRuntimeError("Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n");
-
-std::string read_text(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// A folder of the running test's own: ctest runs the tests side by side.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
-    std::ranges::replace_if(
-        name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '-');
-    path_ = fs::path(::testing::TempDir()) /
-            ("glimtok-replay-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(path_);
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::vector<std::string> file_names(const fs::path& folder) {
   std::vector<std::string> names;
@@ -76,7 +43,7 @@ std::vector<std::string> file_names(const fs::path& folder) {
 TEST(ReplayCommandTest, RunsTheProgramAndTakesItsExitStatus) {
   const Finished run = run_replay_process({"x"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.standard_output, kFarewell);
+  EXPECT_EQ(run.standard_output, kFarewellOutput);
   EXPECT_EQ(run.standard_error, "");
 }
 
@@ -171,7 +138,7 @@ TEST(ReplayCommandTest, ScriptAfterDoubleDashMayBeginWithADash) {
   // "-x" types "-" and then "x": the menu ignores the first and says farewell at the second.
   const Finished run = run_replay_process({"--", "-x"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.standard_output, kFarewell);
+  EXPECT_EQ(run.standard_output, kFarewellOutput);
 }
 
 struct SourceCase {
@@ -187,7 +154,7 @@ void PrintTo(const SourceCase& c, std::ostream* out) {
 class ScriptSourceTest : public ::testing::TestWithParam<SourceCase> {};
 
 TEST_P(ScriptSourceTest, StandardInputAndAFileGiveTheScript) {
-  ScratchFolder folder;
+  ScratchFolder folder{"glimtok-replay"};
   fs::create_directories(folder.path());
   const fs::path file = folder.path() / "keys";
   std::ofstream(file, std::ios::binary) << GetParam().contents;
@@ -195,7 +162,7 @@ TEST_P(ScriptSourceTest, StandardInputAndAFileGiveTheScript) {
                               run_replay_process({"@" + file.string()})}) {
     EXPECT_EQ(run.exit_code, GetParam().exit_code);
     EXPECT_EQ(run.standard_error, GetParam().standard_error);
-    EXPECT_EQ(run.standard_output, GetParam().exit_code == 0 ? kFarewell : "");
+    EXPECT_EQ(run.standard_output, GetParam().exit_code == 0 ? kFarewellOutput : "");
   }
 }
 
@@ -219,7 +186,7 @@ TEST(ReplayCommandTest, UnreadableScriptFileIsRefused) {
 
 class RecordTest : public ::testing::Test {
  protected:
-  ScratchFolder folder;
+  ScratchFolder folder{"glimtok-replay"};
   fs::path out = folder.path() / "made" / "on demand";
 };
 
@@ -250,9 +217,7 @@ TEST_F(RecordTest, HoldsTheSnapshotsInSequenceAndTheFinalScreen) {
 
 TEST_F(RecordTest, SnapshotsAreTheScreensAsTheyStood) {
   ASSERT_EQ(run_replay_process({"--out", out.string(), "3axx"}).exit_code, 0);
-  ReplayOptions options;
-  options.keys = std::get<std::vector<ScriptKey>>(parse_key_script("3axx"));
-  const ReplayResult in_process = run_replay(options);
+  const ReplayResult in_process = glimtok::testing::RunScript("3axx");
   ASSERT_EQ(in_process.snapshots.size(), 5u);
   const std::array<std::string, 5> names = {"0001-key.png", "0002-key.png", "0003-delay.png",
                                             "0004-key.png", "0005-key.png"};
@@ -271,14 +236,14 @@ TEST_F(RecordTest, SnapshotsAreTheScreensAsTheyStood) {
 
 TEST_F(RecordTest, TextScreenIsBesideItsPicture) {
   ASSERT_EQ(run_replay_process({"--out", out.string(), "x"}).exit_code, 0);
-  const std::vector<std::string> text = lines_of(read_text(out / "final.txt"));
+  const std::vector<std::string> text = LinesOf(ReadFile(out / "final.txt"));
   ASSERT_EQ(text.size(), 25u);
   for (const std::string& line : text) EXPECT_EQ(line.size(), 80u);
   EXPECT_TRUE(text[0].starts_with("Thanks for playing GlimTok!!! "));
   EXPECT_TRUE(text[2].starts_with("There`s more to come"));
   EXPECT_EQ(text[3], std::string(80, ' '));
 
-  const std::vector<std::string> attributes = lines_of(read_text(out / "final.attr"));
+  const std::vector<std::string> attributes = LinesOf(ReadFile(out / "final.attr"));
   ASSERT_EQ(attributes.size(), 25u);
   for (const std::string& line : attributes) EXPECT_EQ(line.size(), 80u * 3 - 1);
   EXPECT_TRUE(attributes[0].starts_with("0C 0C 0C"));
@@ -306,8 +271,8 @@ TEST_F(RecordTest, EveryTextScreenSnapshotHasItsTextBeside) {
     EXPECT_EQ(fs::exists(out / (stem + ".attr")), text_mode) << name;
     if (!text_mode || stem == "final") continue;
     ++text_screens;
-    const std::vector<std::string> text = lines_of(read_text(out / (stem + ".txt")));
-    const std::vector<std::string> attributes = lines_of(read_text(out / (stem + ".attr")));
+    const std::vector<std::string> text = LinesOf(ReadFile(out / (stem + ".txt")));
+    const std::vector<std::string> attributes = LinesOf(ReadFile(out / (stem + ".attr")));
     ASSERT_EQ(text.size(), 25u) << name;
     ASSERT_EQ(attributes.size(), 25u) << name;
     for (int row = 0; row < 25; ++row) {
@@ -321,8 +286,8 @@ TEST_F(RecordTest, EveryTextScreenSnapshotHasItsTextBeside) {
 
 TEST_F(RecordTest, SpeakerLogAndWaveHoldTheClick) {
   ASSERT_EQ(run_replay_process({"--out", out.string(), "3axx"}).exit_code, 0);
-  EXPECT_EQ(read_text(out / "speaker.log"), "0 tone 50\n0 delay 50\n50 stop\n");
-  const std::string wav = read_text(out / "speaker.wav");
+  EXPECT_EQ(ReadFile(out / "speaker.log"), "0 tone 50\n0 delay 50\n50 stop\n");
+  const std::string wav = ReadFile(out / "speaker.wav");
   ASSERT_GE(wav.size(), 44u);
   auto u32 = [&](std::size_t at) {
     return std::uint32_t(std::uint8_t(wav[at])) | std::uint32_t(std::uint8_t(wav[at + 1])) << 8 |
@@ -347,7 +312,7 @@ TEST_F(RecordTest, SpeakerLogAndWaveHoldTheClick) {
 
 TEST_F(RecordTest, ARunWithoutSoundHasAnEmptyLogAndWave) {
   ASSERT_EQ(run_replay_process({"--out", out.string(), "x"}).exit_code, 0);
-  EXPECT_EQ(read_text(out / "speaker.log"), "");
+  EXPECT_EQ(ReadFile(out / "speaker.log"), "");
   EXPECT_EQ(fs::file_size(out / "speaker.wav"), 44u);
 }
 
@@ -362,7 +327,7 @@ TEST_F(RecordTest, ReplacesAnEarlierRecordButNothingElse) {
   EXPECT_EQ(file_names(out),
             (std::vector<std::string>{"0001-holiday.png", "0001-key.png", "final.attr", "final.png",
                                       "final.txt", "notes.txt", "speaker.log", "speaker.wav"}));
-  EXPECT_EQ(read_text(out / "notes.txt"), "mine");
+  EXPECT_EQ(ReadFile(out / "notes.txt"), "mine");
 }
 
 TEST_F(RecordTest, IsWrittenWhenTheScriptRunsOut) {

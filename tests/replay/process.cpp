@@ -7,9 +7,9 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "support/file_text.h"
 
 extern char** environ;
 
@@ -30,10 +30,7 @@ class TempFile {
   }
   ~TempFile() { ::unlink(path_.c_str()); }
   const std::string& path() const { return path_; }
-  std::string contents() const {
-    std::ifstream file(path_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
+  std::string contents() const { return glimtok::testing::ReadFile(path_); }
 
  private:
   std::string path_;

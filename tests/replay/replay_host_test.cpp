@@ -5,26 +5,18 @@
 
 #include <regex>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "host/replay/replay.h"
 #include "host/replay/replay_host.h"
+#include "support/replay_run.h"
+#include "support/screen_compare.h"
 
 namespace glimtok::replay {
 namespace {
 
-ReplayOptions options_for(std::string_view script) {
-  auto parsed = parse_key_script(script);
-  EXPECT_TRUE(std::holds_alternative<std::vector<ScriptKey>>(parsed)) << script;
-  ReplayOptions options;
-  if (auto* keys = std::get_if<std::vector<ScriptKey>>(&parsed)) options.keys = *keys;
-  return options;
-}
-
-ReplayResult replay(std::string_view script) {
-  return run_replay(options_for(script));
-}
+using glimtok::testing::RunScript;
+using glimtok::testing::SamePixels;
 
 struct Moment {
   SnapshotKind kind;
@@ -64,7 +56,7 @@ void PrintTo(const SequenceCase& c, std::ostream* out) {
 class SnapshotSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(SnapshotSequenceTest, OneAtEachKeyReadAndAtEachDelaysStart) {
-  const ReplayResult result = replay(GetParam().script);
+  const ReplayResult result = RunScript(GetParam().script);
   EXPECT_EQ(moments(result.snapshots), GetParam().snapshots);
   EXPECT_EQ(result.final_screen.kind, SnapshotKind::Final);
   EXPECT_EQ(result.final_screen.virtual_ms, GetParam().final_ms);
@@ -82,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"", {}, 0, 3}, SequenceCase{"a", {key(0)}, 0, 3}));
 
 TEST(ReplayHostTest, SpeakerEventsFollowTheVirtualClock) {
-  const ReplayResult result = replay("3abxx");
+  const ReplayResult result = RunScript("3abxx");
   const std::vector<SpeakerEvent> expected = {
       {SpeakerEvent::Kind::Tone, 0, 50},   {SpeakerEvent::Kind::Delay, 0, 50},
       {SpeakerEvent::Kind::Stop, 50, 0},   {SpeakerEvent::Kind::Tone, 50, 50},
@@ -97,7 +89,7 @@ TEST(ReplayHostTest, SpeakerEventsFollowTheVirtualClock) {
 TEST(ReplayHostTest, AKeyTypedDuringACueWaitsForIt) {
   // Ctrl+Break is pressed once "a" has been read, before the click: the click still
   // plays to its end, and the program stops at its next key read.
-  const ReplayResult result = replay("3a{CtrlBreak}x");
+  const ReplayResult result = RunScript("3a{CtrlBreak}x");
   EXPECT_EQ(result.exit_code, 255);
   EXPECT_EQ(result.standard_error, "^C\n");
   EXPECT_EQ(speaker_log_lines(result.speaker),
@@ -108,7 +100,7 @@ TEST(ReplayHostTest, AKeyTypedDuringACueWaitsForIt) {
 class ScriptEndTest : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(ScriptEndTest, EndsWithThreeAndSaysSo) {
-  const ReplayResult result = replay(GetParam());
+  const ReplayResult result = RunScript(GetParam());
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_TRUE(result.script_ended);
   EXPECT_EQ(result.standard_error, "replay: key script ended\n");
@@ -118,14 +110,14 @@ TEST_P(ScriptEndTest, EndsWithThreeAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptEndTest, ::testing::Values("", "a", "{F1}", "3a"));
 
 TEST(ReplayHostTest, ARunThatEndsNormallyDidNotRunOutOfKeys) {
-  const ReplayResult result = replay("xabc");
+  const ReplayResult result = RunScript("xabc");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_FALSE(result.script_ended);
 }
 
 TEST(ReplayHostTest, CallbacksReceiveWhatTheResultWouldHold) {
-  const ReplayResult kept = replay("3axx");
-  ReplayOptions options = options_for("3axx");
+  const ReplayResult kept = RunScript("3axx");
+  ReplayOptions options;
   std::vector<Snapshot> snapshots;
   std::vector<SpeakerEvent> events;
   std::string output;
@@ -135,7 +127,7 @@ TEST(ReplayHostTest, CallbacksReceiveWhatTheResultWouldHold) {
     if (!error_stream) output += bytes;
     return true;
   };
-  const ReplayResult passed = run_replay(options);
+  const ReplayResult passed = RunScript("3axx", options);
   EXPECT_TRUE(passed.snapshots.empty());
   EXPECT_TRUE(passed.speaker.empty());
   EXPECT_EQ(passed.standard_output, "");
@@ -143,18 +135,19 @@ TEST(ReplayHostTest, CallbacksReceiveWhatTheResultWouldHold) {
   EXPECT_EQ(output, kept.standard_output);
   ASSERT_EQ(moments(snapshots), moments(kept.snapshots));
   for (std::size_t i = 0; i < snapshots.size(); ++i) {
-    EXPECT_EQ(snapshots[i].video.pixels, kept.snapshots[i].video.pixels) << "snapshot " << i;
+    EXPECT_TRUE(SamePixels(snapshots[i].video.pixels, kept.snapshots[i].video.pixels))
+        << "snapshot " << i;
   }
 }
 
 TEST(ReplayHostTest, AFailedWriteToStandardOutputIsARuntimeError) {
-  ReplayOptions options = options_for("x");
+  ReplayOptions options;
   std::string error;
   options.on_write = [&](bool error_stream, std::string_view bytes) {
     if (error_stream) error += bytes;
     return error_stream;
   };
-  const ReplayResult result = run_replay(options);
+  const ReplayResult result = RunScript("x", options);
   EXPECT_EQ(result.exit_code, 101);
   EXPECT_TRUE(
       std::regex_match(error, std::regex("Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
@@ -162,12 +155,12 @@ TEST(ReplayHostTest, AFailedWriteToStandardOutputIsARuntimeError) {
 }
 
 TEST(ReplayHostTest, ATerminalGetsTheFarewellInColour) {
-  ReplayOptions options = options_for("x");
+  ReplayOptions options;
   options.output_is_terminal = true;
-  const ReplayResult result = run_replay(options);
+  const ReplayResult result = RunScript("x", options);
   EXPECT_NE(result.standard_output.find("\x1b["), std::string::npos);
   EXPECT_NE(result.standard_output.find("Thanks for playing GlimTok!!!"), std::string::npos);
-  EXPECT_EQ(replay("x").standard_output.find('\x1b'), std::string::npos);
+  EXPECT_EQ(RunScript("x").standard_output.find('\x1b'), std::string::npos);
 }
 
 TEST(ReplayHostTest, AToneStillSoundingAtTheEndIsStopped) {

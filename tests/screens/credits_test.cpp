@@ -9,47 +9,20 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "graphics/graph.h"
 #include "screen_checks.h"
 #include "screens/credits.h"
 #include "screens/poem.h"
-#include "shell/carried_images.h"
-#include "support/recording_host.h"
 
 namespace glimtok::screens_test {
 namespace {
 
 using machine::VideoMemory;
 
-struct DrawnText {
-  int font;
-  int size;
-  int colour;
-  int x;
-  int y;
-  std::string_view text;
-};
-
 // The credits screen drawn line by line with outtextxy on freshly opened graphics.
-VideoMemory ReferenceDrawing(const std::vector<DrawnText>& texts) {
-  testing::RecordingHost host;
-  console::Console console(host.machine);
-  graphics::Graph graph(host.machine, console);
-  const CarriedImages images = ProgramImages();
-  for (auto font : {images.gothic, images.sans_serif, images.small, images.triplex}) {
-    EXPECT_GE(graph.registerbgifont(font), 1);
-  }
-  EXPECT_GE(graph.registerbgidriver(images.cga), 0);
-  std::int16_t driver = graphics::kCgaDriver;
-  std::int16_t mode = graphics::kCgaC3Mode;
-  graph.initgraph(driver, mode, "");
-  for (const DrawnText& text : texts) {
-    graph.settextstyle(text.font, 0, text.size);
-    graph.setcolor(text.colour);
-    graph.outtextxy(text.x, text.y, text.text);
-  }
-  return host.machine.video;
+VideoMemory Drawing(const std::vector<DrawnText>& texts) {
+  ReferenceDrawing drawing;
+  for (const DrawnText& text : texts) drawing.text(text);
+  return drawing.picture();
 }
 
 std::vector<DrawnText> ExpectedCreditsTexts() {
@@ -71,8 +44,7 @@ TEST(CreditsScreen, DrawsEveryTextInItsFontColourAndPlace) {
   const auto result = RunScript("2");
   ASSERT_TRUE(result.script_ended);
   ASSERT_EQ(result.final_screen.video.mode, machine::VideoMode::Graphics320);
-  EXPECT_EQ(PixelDifference(result.final_screen.video, ReferenceDrawing(ExpectedCreditsTexts())),
-            "");
+  EXPECT_TRUE(SameScreen(result.final_screen.video, Drawing(ExpectedCreditsTexts())));
 }
 
 // Where each line's pixels may lie, whatever the glyphs look like.
@@ -123,28 +95,12 @@ TEST(CreditsScreen, OtherKeysLeaveItUnchangedAndSilent) {
   const VideoMemory& credits = CreditsScreen();
   // Snapshot 0 is the title menu reading the 2; every later read sees the credits.
   for (std::size_t i = 1; i < result.snapshots.size(); ++i) {
-    EXPECT_EQ(PixelDifference(result.snapshots[i].video, credits), "") << "key read " << i;
+    EXPECT_TRUE(SameScreen(result.snapshots[i].video, credits)) << "key read " << i;
   }
-  EXPECT_EQ(PixelDifference(result.final_screen.video, credits), "");
+  EXPECT_TRUE(SameScreen(result.final_screen.video, credits));
   EXPECT_TRUE(result.speaker.empty());
   EXPECT_EQ(result.standard_output, "");
   EXPECT_EQ(result.standard_error, kScriptEndedLine);
-}
-
-// The title menu as start-up draws it, with its first line ("Glim-Tok",
-// above row 50) recoloured from 3 to the colour given.
-VideoMemory TitleWithFirstLineIn(int colour) {
-  VideoMemory title = RunScript("").final_screen.video;
-  int recoloured = 0;
-  for (int y = 0; y < 50; ++y) {
-    for (int x = 0; x < machine::kGraphicsWidth; ++x) {
-      if (title.pixel(x, y) != 3) continue;
-      title.pixel(x, y) = static_cast<std::uint8_t>(colour);
-      ++recoloured;
-    }
-  }
-  EXPECT_GT(recoloured, 0) << "the start-up title has no first line in colour 3";
-  return title;
 }
 
 struct WayBack {
@@ -163,9 +119,8 @@ TEST_P(CreditsWayBack, DrawsTheTitleWithItsFirstLineInTheColourLeftCurrent) {
   // The key that left is not taken again by the title menu: it waits for a fresh one.
   ASSERT_TRUE(result.script_ended);
   ASSERT_EQ(result.final_screen.video.mode, machine::VideoMode::Graphics320);
-  EXPECT_EQ(PixelDifference(result.final_screen.video,
-                            TitleWithFirstLineIn(GetParam().first_line_colour)),
-            "");
+  EXPECT_TRUE(
+      SameScreen(result.final_screen.video, TitleWithFirstLine(GetParam().first_line_colour)));
   EXPECT_TRUE(result.speaker.empty());
 }
 
@@ -210,7 +165,7 @@ TEST_P(TitleAfterCredits, AnswersItsKeysAsBefore) {
     EXPECT_NE(result.standard_output.find("Thanks for playing GlimTok!!!\n"), std::string::npos);
   } else {
     ASSERT_TRUE(result.script_ended);
-    EXPECT_EQ(PixelDifference(result.final_screen.video, CreditsScreen()), "");
+    EXPECT_TRUE(SameScreen(result.final_screen.video, CreditsScreen()));
   }
 }
 

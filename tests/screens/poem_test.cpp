@@ -11,6 +11,7 @@
 
 #include "screen_checks.h"
 #include "screens/poem.h"
+#include "support/farewell.h"
 
 namespace glimtok::screens_test {
 namespace {
@@ -76,10 +77,9 @@ TEST(PoemScreen, KeysOtherThanXLeaveItUnchangedAndSilent) {
   ASSERT_GE(result.snapshots.size(), 3u);
   // Snapshots 0 and 1 are the title and the credits reading 2 and P.
   for (std::size_t i = 2; i < result.snapshots.size(); ++i) {
-    EXPECT_TRUE(SameTextScreen(result.snapshots[i].video, poem.final_screen.video))
-        << "key read " << i;
+    EXPECT_TRUE(SameScreen(result.snapshots[i].video, poem.final_screen.video)) << "key read " << i;
   }
-  EXPECT_TRUE(SameTextScreen(result.final_screen.video, poem.final_screen.video));
+  EXPECT_TRUE(SameScreen(result.final_screen.video, poem.final_screen.video));
   EXPECT_TRUE(result.speaker.empty());
   EXPECT_EQ(result.standard_output, poem.standard_output);
   EXPECT_EQ(result.standard_error, kScriptEndedLine);
@@ -108,12 +108,7 @@ TEST_P(PoemOutput, ReachesStandardOutputLineByLine) {
   }
 }
 
-const std::string kFarewell =
-    "Thanks for playing GlimTok!!!\n"
-    "Join the brain-revolution and play this game everywhere you go!!!\n"
-    "There`s more to come, so just keep waiting, I can only type so fast...\n"
-    "\n"
-    "\n";
+const std::string kFarewell(testing::kFarewellOutput);
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, PoemOutput,

@@ -7,16 +7,8 @@
 namespace glimtok::shelltest {
 namespace {
 
-std::string row_text(const machine::VideoMemory& video, int row) {
-  std::string text;
-  for (int column = 0; column < machine::kTextColumns; ++column) {
-    text += static_cast<char>(video.cell(row, column).character);
-  }
-  return text;
-}
-
 TEST(CtrlBreakTest, AtTheTitleMenuEndsWith255AndLeavesTheScreen) {
-  const replay::ReplayResult result = Replay("{CtrlBreak}");
+  const replay::ReplayResult result = RunScript("{CtrlBreak}");
   EXPECT_EQ(result.exit_code, 255);
   EXPECT_EQ(result.standard_error, "^C\n");
   EXPECT_EQ(result.standard_output, "");
@@ -24,31 +16,31 @@ TEST(CtrlBreakTest, AtTheTitleMenuEndsWith255AndLeavesTheScreen) {
   EXPECT_TRUE(result.snapshots.empty());
   const machine::VideoMemory& screen = result.final_screen.video;
   ASSERT_EQ(screen.mode, machine::VideoMode::Graphics320);
-  EXPECT_EQ(screen.pixels, ReferenceTitle().pixels);
+  EXPECT_TRUE(SameScreen(screen, ReferenceTitle()));
 }
 
 TEST(CtrlBreakTest, PressedAsTheMenuReadsAKeyActsAtTheNextRead) {
   // Ctrl+Break comes once "a" has been read, so it ends the program at the read after it.
-  const replay::ReplayResult result = Replay("a{CtrlBreak}x");
+  const replay::ReplayResult result = RunScript("a{CtrlBreak}x");
   EXPECT_EQ(result.exit_code, 255);
   EXPECT_EQ(result.standard_error, "^C\n");
   EXPECT_EQ(result.standard_output, "");
   ASSERT_EQ(result.snapshots.size(), 1u);
-  EXPECT_EQ(result.final_screen.video.pixels, ReferenceTitle().pixels);
+  EXPECT_TRUE(SameScreen(result.final_screen.video, ReferenceTitle()));
 }
 
 TEST(CtrlBreakTest, PressedAsXIsReadActsAtTheFarewellsFirstWrite) {
   // The farewell closes graphics and clears the text screen, then its first line meets
   // the Ctrl+Break: nothing of the farewell reaches standard output.
-  const replay::ReplayResult result = Replay("x{CtrlBreak}");
+  const replay::ReplayResult result = RunScript("x{CtrlBreak}");
   EXPECT_EQ(result.exit_code, 255);
   EXPECT_EQ(result.standard_output, "");
   EXPECT_EQ(result.standard_error, "^C\n");
   const machine::VideoMemory& screen = result.final_screen.video;
   ASSERT_EQ(screen.mode, machine::VideoMode::Text80x25);
-  EXPECT_EQ(row_text(screen, 0), "^C" + std::string(78, ' '));
+  EXPECT_EQ(TextRow(screen, 0), "^C");
   for (int row = 1; row < machine::kTextRows; ++row) {
-    EXPECT_EQ(row_text(screen, row), std::string(80, ' ')) << "row " << row;
+    EXPECT_EQ(TextRow(screen, row), "") << "row " << row;
   }
 }
 

@@ -27,7 +27,7 @@ TEST_P(RefusedImageTest, ReportsTheImageAndEndsWithOneBeforeGraphicsOpen) {
   replay::ReplayOptions options;
   if (!GetParam().font.empty()) options.refuse_font = std::string(GetParam().font);
   if (!GetParam().driver.empty()) options.refuse_driver = std::string(GetParam().driver);
-  const replay::ReplayResult result = Replay("x", options);
+  const replay::ReplayResult result = RunScript("x", options);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.standard_error, GetParam().report);
   EXPECT_EQ(result.standard_output, "");
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NoGraphicsTest, TheFirstDrawingReportsItAndEndsWithOne) {
   replay::ReplayOptions options;
   options.no_graphics = true;
-  const replay::ReplayResult result = Replay("x", options);
+  const replay::ReplayResult result = RunScript("x", options);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.standard_error, "BGI Error: Graphics not initialized (use InitGraph)\n");
   EXPECT_EQ(result.standard_output, "");

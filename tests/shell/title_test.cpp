@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "support/farewell.h"
 #include "title_screen.h"
 
 namespace glimtok::shelltest {
@@ -13,12 +14,7 @@ namespace {
 
 using machine::VideoMode;
 
-constexpr std::string_view kFarewellOutput =
-    "Thanks for playing GlimTok!!!\n"
-    "Join the brain-revolution and play this game everywhere you go!!!\n"
-    "There`s more to come, so just keep waiting, I can only type so fast...\n"
-    "\n"
-    "\n";
+using testing::kFarewellOutput;
 
 struct FarewellRow {
   std::string_view text;
@@ -31,37 +27,10 @@ constexpr std::array<FarewellRow, 3> kFarewellRows = {{
     {"There`s more to come, so just keep waiting, I can only type so fast...", 0x0A},
 }};
 
-::testing::AssertionResult SameScreen(const machine::VideoMemory& actual,
-                                      const machine::VideoMemory& expected) {
-  if (actual.mode != expected.mode) return ::testing::AssertionFailure() << "other video mode";
-  int differing = 0;
-  std::string first;
-  for (int y = 0; y < machine::kGraphicsHeight; ++y) {
-    for (int x = 0; x < machine::kGraphicsWidth; ++x) {
-      if (actual.pixel(x, y) == expected.pixel(x, y)) continue;
-      if (differing++ == 0) {
-        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                std::to_string(actual.pixel(x, y)) + ", not " +
-                std::to_string(expected.pixel(x, y));
-      }
-    }
-  }
-  if (differing == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differing << " pixels differ, first " << first;
-}
-
-std::string row_text(const machine::VideoMemory& video, int row) {
-  std::string text;
-  for (int column = 0; column < machine::kTextColumns; ++column) {
-    text += static_cast<char>(video.cell(row, column).character);
-  }
-  return text;
-}
-
 class TitleScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    result_ = new replay::ReplayResult(Replay("x"));
+    result_ = new replay::ReplayResult(RunScript("x"));
     ASSERT_FALSE(result_->snapshots.empty());
   }
   static void TearDownTestSuite() {
@@ -134,7 +103,7 @@ TEST_F(TitleScreenTest, CapitalsReachFromTheirTopRowToTheBaseline) {
 class LeavingKeyTest : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(LeavingKeyTest, SaysFarewellOnTheTextScreenAndEndsWithZero) {
-  const replay::ReplayResult result = Replay(GetParam());
+  const replay::ReplayResult result = RunScript(GetParam());
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.standard_output, kFarewellOutput);
   EXPECT_EQ(result.standard_error, "");
@@ -146,8 +115,7 @@ TEST_P(LeavingKeyTest, SaysFarewellOnTheTextScreenAndEndsWithZero) {
   ASSERT_EQ(screen.mode, VideoMode::Text80x25);
   for (int row = 0; row < machine::kTextRows; ++row) {
     const std::string_view text = row < 3 ? kFarewellRows[row].text : "";
-    EXPECT_EQ(row_text(screen, row), std::string(text) + std::string(80 - text.size(), ' '))
-        << "row " << row;
+    EXPECT_EQ(TextRow(screen, row), text) << "row " << row;
     for (int column = 0; column < machine::kTextColumns; ++column) {
       const bool written = row < 3 && column < static_cast<int>(text.size());
       EXPECT_EQ(screen.cell(row, column).attribute, written ? kFarewellRows[row].attribute : 0x07)
@@ -163,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, LeavingKeyTest,
 class IgnoredKeyTest : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(IgnoredKeyTest, ChangesNothingAndSoundsNothing) {
-  const replay::ReplayResult result = Replay(std::string(GetParam()) + "x");
+  const replay::ReplayResult result = RunScript(std::string(GetParam()) + "x");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.standard_output, kFarewellOutput);
   EXPECT_TRUE(result.speaker.empty());
