@@ -1,0 +1,40 @@
+#pragma once
+// The window's keyboard events as BIOS key codes. Characters come from text
+// input, so the user's layout decides the letter; keys without a character,
+// and Alt and Ctrl combinations, come from key-down events.
+
+#include <SDL_keycode.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "machine/keyboard.h"
+
+namespace glimtok::sdl {
+
+// What a key press asks of the window rather than of the program.
+enum class WindowCommand : std::uint8_t { None, ToggleFullscreen, CtrlBreak };
+
+struct KeyOutcome {
+  std::optional<machine::BiosKey> key;
+  WindowCommand command = WindowCommand::None;
+
+  friend bool operator==(const KeyOutcome&, const KeyOutcome&) = default;
+};
+
+class KeyTranslator {
+ public:
+  // A key-down event (also a repeat); `modifiers` are SDL's KMOD_ bits.
+  KeyOutcome key_down(SDL_Keycode keycode, std::uint16_t modifiers);
+  // A text input event: one key per character that code page 437 has.
+  std::vector<machine::BiosKey> text(std::string_view utf8);
+
+ private:
+  // The last key-down gave its key itself, so the text that SDL sends for the
+  // same press (an Alt+letter's letter) must not become a second key.
+  bool text_taken_ = false;
+};
+
+}  // namespace glimtok::sdl

@@ -1,0 +1,245 @@
+#include "host/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "console/program_exit.h"
+#include "machine/display.h"
+
+namespace glimtok::sdl {
+namespace {
+
+constexpr int kEndedExitCode = 255;
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+void discard_log(void*, int, SDL_LogPriority, const char*) {}
+
+int milliseconds_until(SdlHost::Clock::time_point until, SdlHost::Clock::time_point now) {
+  if (until <= now) return 0;
+  const auto remaining = until - now;
+  // Rounded up, so that the wait never ends before `until`.
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
+}
+
+}  // namespace
+
+SdlHost::SdlHost() : output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {
+  // A failed write must come back as an error, not end the process.
+  ::signal(SIGPIPE, SIG_IGN);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A program that waits for keys has no reason to keep the screen saver off.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_LogSetOutputFunction(&discard_log, nullptr);
+  signals_ = std::make_unique<SignalWatcher>([this](int signal) { on_signal(signal); });
+}
+
+SdlHost::~SdlHost() {
+  signals_.reset();
+  finish();
+}
+
+void SdlHost::finish() {
+  speaker_.silence();
+  speaker_.close();
+  {
+    std::lock_guard lock(wake_mutex_);
+    events_running_ = false;
+  }
+  // SDL's video is left running: see ~Window.
+  window_.reset();
+}
+
+void SdlHost::on_signal(int signal) {
+  if (signal == SIGINT) {
+    machine_.ctrl_break = true;
+  } else {
+    end_asked_ = true;
+    speaker_.silence();
+  }
+  wake();
+}
+
+void SdlHost::wake() {
+  std::lock_guard lock(wake_mutex_);
+  wake_pending_ = true;
+  woken_.notify_all();
+  if (events_running_) {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+  }
+}
+
+void SdlHost::end_if_asked() {
+  if (end_asked_) end_now();
+}
+
+void SdlHost::end_now() {
+  speaker_.silence();
+  throw console::ProgramExit{kEndedExitCode};
+}
+
+void SdlHost::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      end_now();
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          end_now();
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          window_->size_changed();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          window_->exposed();
+          break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const KeyOutcome outcome = keys_.key_down(event.key.keysym.sym, event.key.keysym.mod);
+      if (outcome.command == WindowCommand::ToggleFullscreen) window_->toggle_fullscreen();
+      if (outcome.command == WindowCommand::CtrlBreak) machine_.ctrl_break = true;
+      if (outcome.key) machine_.keyboard.push(*outcome.key);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (const machine::BiosKey& key : keys_.text(event.text.text)) machine_.keyboard.push(key);
+      break;
+  }
+  end_if_asked();
+}
+
+void SdlHost::handle_pending_events() {
+  end_if_asked();
+  if (!window_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(event);
+}
+
+void SdlHost::wait_for_event(std::optional<Clock::time_point> until) {
+  if (!window_) {
+    // No window, so no keys: only a signal or the end of a delay wakes.
+    std::unique_lock lock(wake_mutex_);
+    const auto woken = [this] { return wake_pending_; };
+    if (until) {
+      woken_.wait_until(lock, *until, woken);
+    } else {
+      woken_.wait(lock, woken);
+    }
+    wake_pending_ = false;
+    lock.unlock();
+    end_if_asked();
+    return;
+  }
+  SDL_Event event;
+  const int got = until ? SDL_WaitEventTimeout(&event, milliseconds_until(*until, Clock::now()))
+                        : SDL_WaitEvent(&event);
+  if (got) handle(event);
+  end_if_asked();
+}
+
+bool SdlHost::cursor_shown(Clock::time_point now) const {
+  if (machine_.video.mode != machine::VideoMode::Text80x25) return false;
+  return (now - cursor_epoch_) / kCursorBlinkHalfPeriod % 2 == 0;
+}
+
+std::optional<SdlHost::Clock::time_point> SdlHost::next_blink(Clock::time_point now) const {
+  if (!window_ || machine_.video.mode != machine::VideoMode::Text80x25) return std::nullopt;
+  const auto halves = (now - cursor_epoch_) / kCursorBlinkHalfPeriod + 1;
+  return cursor_epoch_ + halves * kCursorBlinkHalfPeriod;
+}
+
+const machine::Picture& SdlHost::picture(bool cursor) {
+  auto& rendered = pictures_[cursor ? 1 : 0];
+  if (!rendered || rendered->generation != machine_.video.generation) {
+    rendered =
+        RenderedPicture{machine_.video.generation, machine::render_picture(machine_.video, cursor)};
+  }
+  return rendered->picture;
+}
+
+void SdlHost::present_if_needed(Clock::time_point now) {
+  if (!window_) return;
+  const bool cursor = cursor_shown(now);
+  const bool unchanged =
+      presented_generation_ == machine_.video.generation && presented_cursor_ == cursor;
+  if (unchanged && !window_->needs_present()) return;
+  window_->present(picture(cursor));
+  presented_generation_ = machine_.video.generation;
+  presented_cursor_ = cursor;
+  // Audio comes after the first picture, so that it never delays it.
+  if (!audio_tried_) {
+    audio_tried_ = true;
+    speaker_.open();
+  }
+}
+
+void SdlHost::wait_for_key() {
+  clock_.waited_for_key();
+  for (;;) {
+    handle_pending_events();
+    if (!machine_.keyboard.empty() || machine_.ctrl_break) return;
+    const auto now = Clock::now();
+    present_if_needed(now);
+    wait_for_event(next_blink(now));
+  }
+}
+
+void SdlHost::delay(std::uint32_t delay_ms) {
+  end_if_asked();
+  const auto end = clock_.start_delay(delay_ms, Clock::now());
+  for (;;) {
+    auto now = Clock::now();
+    if (now >= end) {
+      clock_.end_delay(now);
+      return;
+    }
+    present_if_needed(now);
+    now = Clock::now();
+    auto until = end;
+    if (const auto blink = next_blink(now); blink && *blink < until) until = *blink;
+    wait_for_event(until);
+    handle_pending_events();
+  }
+}
+
+void SdlHost::speaker_changed() {
+  end_if_asked();
+  speaker_.change(machine_.speaker.frequency_hz, clock_.act(Clock::now()));
+}
+
+bool SdlHost::open_graphics() {
+  if (window_) return true;
+  if (window_failed_) return false;
+  std::string error;
+  window_ = Window::open(error);
+  if (!window_) {
+    window_failed_ = true;
+    write_all(STDERR_FILENO, "glimtok: the window cannot be opened: " + error + "\n");
+    return false;
+  }
+  std::lock_guard lock(wake_mutex_);
+  events_running_ = true;
+  return true;
+}
+
+bool SdlHost::write(machine::Stream stream, std::string_view bytes) {
+  return write_all(stream == machine::Stream::Output ? STDOUT_FILENO : STDERR_FILENO, bytes);
+}
+
+}  // namespace glimtok::sdl

@@ -1,0 +1,42 @@
+#include "host/sdl/signal_watcher.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+namespace glimtok::sdl {
+namespace {
+
+sigset_t watched_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+}  // namespace
+
+SignalWatcher::SignalWatcher(std::function<void(int)> on_signal)
+    : on_signal_(std::move(on_signal)) {
+  const sigset_t set = watched_signals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  thread_ = std::thread([this, set] {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&set, &signal) != 0) continue;
+      if (stopping_) return;
+      on_signal_(signal);
+    }
+  });
+}
+
+SignalWatcher::~SignalWatcher() {
+  stopping_ = true;
+  // Any of the watched signals wakes the thread; it is blocked everywhere, so
+  // it stays pending for sigwait.
+  pthread_kill(thread_.native_handle(), SIGHUP);
+  thread_.join();
+}
+
+}  // namespace glimtok::sdl

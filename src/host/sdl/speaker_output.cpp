@@ -1,0 +1,143 @@
+#include "host/sdl/speaker_output.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace glimtok::sdl {
+namespace {
+
+constexpr int kRequestedRateHz = 44100;
+constexpr int kRequestedBufferSamples = 512;
+
+// ALSA prints its failures on standard error when a machine has no sound
+// card, so it is tried only where a playback device exists.
+bool has_alsa_playback_device() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("pcmC") && name.ends_with("p")) return true;
+  }
+  return false;
+}
+
+// The drivers to try, in SDL's order of preference. Left to itself SDL also
+// tries some that print on standard error when they find no device or server.
+std::vector<std::string> driver_candidates() {
+  if (std::getenv("SDL_AUDIODRIVER") != nullptr) return {""};
+#if defined(__linux__)
+  std::vector<std::string> drivers;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    const std::string driver = SDL_GetAudioDriver(i);
+    const bool quiet = driver == "pulseaudio" || driver == "pipewire" ||
+                       (driver == "alsa" && has_alsa_playback_device());
+    if (quiet) drivers.push_back(driver);
+  }
+  return drivers;
+#else
+  return {""};
+#endif
+}
+
+}  // namespace
+
+bool SpeakerOutput::open() {
+  if (is_open()) return true;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kRequestedRateHz;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = kRequestedBufferSamples;
+  wanted.callback = &SpeakerOutput::fill;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  for (const std::string& driver : driver_candidates()) {
+    if (!driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
+    // The device opens paused: fill is not called before the generator is made below.
+    device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device_ != 0) break;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (device_ == 0) return false;
+  {
+    std::lock_guard lock(mutex_);
+    sample_rate_hz_ = static_cast<std::uint32_t>(obtained.freq);
+    generator_.emplace(sample_rate_hz_, kAmplitude);
+    filled_ = anchored_ = false;
+    latency_samples_ = obtained.samples + sample_rate_hz_ * kLatencyMargin.count() / 1000;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SpeakerOutput::close() {
+  if (!is_open()) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  std::lock_guard lock(mutex_);
+  generator_.reset();
+}
+
+std::uint64_t SpeakerOutput::stream_sample(Clock::time_point time) const {
+  const auto since_anchor_ns = std::max<std::int64_t>(
+      0, std::chrono::duration_cast<std::chrono::nanoseconds>(time - anchor_time_).count());
+  return anchor_sample_ +
+         static_cast<std::uint64_t>(since_anchor_ns) * sample_rate_hz_ / 1'000'000'000u;
+}
+
+void SpeakerOutput::change(std::uint32_t frequency_hz, ProgramClock::Moment when) {
+  std::lock_guard lock(mutex_);
+  if (!generator_) return;
+  // A new anchor only while nothing sounds or waits, so that a run of tones
+  // and delays is laid out on one mapping and keeps its lengths exactly.
+  if (!anchored_ || (when.caught_up && generator_->idle())) {
+    std::uint64_t now = generator_->position();
+    if (filled_) {
+      const auto since_fill_ns =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(when.time - fill_time_).count();
+      const auto played =
+          fill_start_ + static_cast<std::uint64_t>(std::max<std::int64_t>(0, since_fill_ns)) *
+                            sample_rate_hz_ / 1'000'000'000u;
+      now = std::min(played, now);
+    }
+    anchor_time_ = when.time;
+    anchor_sample_ = std::max(now + latency_samples_, generator_->position());
+    anchored_ = true;
+  }
+  generator_->schedule(stream_sample(when.time), frequency_hz);
+}
+
+void SpeakerOutput::silence() {
+  std::lock_guard lock(mutex_);
+  if (generator_) generator_->silence();
+}
+
+std::uint64_t SpeakerOutput::rendered_samples() {
+  std::lock_guard lock(mutex_);
+  return generator_ ? generator_->position() : 0;
+}
+
+void SpeakerOutput::fill(void* self, Uint8* stream, int length_bytes) {
+  auto& output = *static_cast<SpeakerOutput*>(self);
+  std::lock_guard lock(output.mutex_);
+  std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),
+                                  static_cast<std::size_t>(length_bytes) / sizeof(std::int16_t));
+  if (!output.generator_) {
+    std::fill(samples.begin(), samples.end(), std::int16_t{0});
+    return;
+  }
+  output.fill_time_ = Clock::now();
+  output.fill_start_ = output.generator_->position();
+  output.filled_ = true;
+  output.generator_->render(samples);
+}
+
+}  // namespace glimtok::sdl

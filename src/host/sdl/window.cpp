@@ -1,0 +1,154 @@
+#include "host/sdl/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+namespace glimtok::sdl {
+namespace {
+
+constexpr int kUnitWidth = 320;
+constexpr int kUnitHeight = 240;
+
+// SDL falls back on drivers that show nothing; they are no window.
+constexpr std::array<std::string_view, 4> kNoWindowDrivers = {"offscreen", "dummy", "evdev",
+                                                              "KMSDRM"};
+
+// A driver that may show a window here: on Linux, a display server to talk
+// to (asking one that is not there can make its library print on standard error).
+bool may_show_a_window(std::string_view driver) {
+  if (std::find(kNoWindowDrivers.begin(), kNoWindowDrivers.end(), driver) !=
+      kNoWindowDrivers.end()) {
+    return false;
+  }
+#if defined(__linux__)
+  if (driver == "x11") return std::getenv("DISPLAY") != nullptr;
+  if (driver == "wayland") {
+    return std::getenv("WAYLAND_DISPLAY") != nullptr && std::getenv("XDG_RUNTIME_DIR") != nullptr;
+  }
+#endif
+  return true;
+}
+
+// Why a driver failed, with the display it was to use.
+std::string failure(std::string_view driver) {
+  std::string reason = SDL_GetError();
+  const char* variable = driver == "x11"       ? "DISPLAY"
+                         : driver == "wayland" ? "WAYLAND_DISPLAY"
+                                               : nullptr;
+  if (const char* display = variable ? std::getenv(variable) : nullptr) {
+    reason += std::string(" (") + variable + "=" + display + ")";
+  }
+  return reason;
+}
+
+// Starts SDL's video on the driver the user named, or on the first that can
+// show a window; the reason when none can.
+bool start_video(std::string& error) {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    error = SDL_GetError();
+    return false;
+  }
+  error.clear();
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (!may_show_a_window(driver)) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (error.empty()) error = failure(driver);
+  }
+  if (error.empty()) error = "there is no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+  return false;
+}
+
+bool is_xrgb(const SDL_Surface* surface) {
+  const Uint32 format = surface->format->format;
+  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+}  // namespace
+
+WindowSize default_window_size(int desktop_width, int desktop_height) {
+  const int multiple = std::max(
+      1, std::min(desktop_width * 3 / 4 / kUnitWidth, desktop_height * 3 / 4 / kUnitHeight));
+  return {kUnitWidth * multiple, kUnitHeight * multiple};
+}
+
+std::unique_ptr<Window> Window::open(std::string& error) {
+  // Without this SDL backs the window's surface with a GPU renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!start_video(error)) return nullptr;
+  SDL_DisplayMode desktop{};
+  WindowSize size{kUnitWidth, kUnitHeight};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    size = default_window_size(desktop.w, desktop.h);
+  }
+  SDL_Window* window =
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                       size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window == nullptr) {
+    error = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, kUnitWidth, kUnitHeight);
+  SDL_StartTextInput();
+  return std::unique_ptr<Window>(new Window(window));
+}
+
+Window::~Window() {
+  // Hidden, not destroyed: SDL 2.26 sends wake-ups to the window on an X
+  // connection of its own, and one still on its way when the window is
+  // destroyed comes back as an error that Xlib's default handler reports by
+  // ending the process with status 1. The window goes with the process.
+  SDL_HideWindow(window_);
+}
+
+void Window::present(const machine::Picture& picture) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  if (surface != surface_ || lost_) {
+    surface_ = surface;
+    scaler_.forget();
+  }
+  lost_ = false;
+
+  const bool direct = is_xrgb(surface);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  Target target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                surface->pitch / 4};
+  if (!direct) {
+    staging_.resize(static_cast<std::size_t>(surface->w) * surface->h);
+    target = {staging_.data(), surface->w, surface->h, surface->w};
+  }
+  const RowSpan rows = scaler_.scale(picture, target);
+  if (!direct && !rows.empty()) {
+    SDL_ConvertPixels(surface->w, rows.end - rows.first, SDL_PIXELFORMAT_RGB888,
+                      staging_.data() + static_cast<std::size_t>(rows.first) * surface->w,
+                      surface->w * 4, surface->format->format,
+                      static_cast<Uint8*>(surface->pixels) +
+                          static_cast<std::size_t>(rows.first) * surface->pitch,
+                      surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+  if (exposed_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!rows.empty()) {
+    const SDL_Rect changed{0, rows.first, surface->w, rows.end - rows.first};
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  }
+  exposed_ = false;
+}
+
+void Window::toggle_fullscreen() {
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  lost_ = true;
+}
+
+}  // namespace glimtok::sdl

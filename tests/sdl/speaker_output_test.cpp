@@ -1,0 +1,185 @@
+// The speaker as it reaches the audio device, captured by SDL's disk driver.
+// That driver is not paced by the wall clock, so everything is measured in
+// samples of the stream it writes.
+
+#include "host/sdl/speaker_output.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio_stream.h"
+#include "host/sdl/program_clock.h"
+
+namespace glimtok::sdl {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+using testing::runs_of;
+using testing::sign_changes;
+
+// Runs a speaker through the disk driver and hands back the written stream.
+class DiskSpeaker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = std::filesystem::temp_directory_path() /
+            ("glimtok-speaker-" + std::to_string(::getpid()) + ".raw");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
+    // The disk driver announces itself on the log.
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+    ASSERT_TRUE(speaker_.open());
+    ASSERT_EQ(speaker_.sample_rate_hz(), 44100u);
+  }
+  void TearDown() override {
+    speaker_.close();
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    std::filesystem::remove(path_);
+  }
+
+  // Lets the device render `samples`, closes it and reads what it wrote.
+  std::vector<std::int16_t> captured(std::uint64_t samples) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (speaker_.rendered_samples() < samples && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    speaker_.close();
+    std::ifstream file(path_, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+    std::vector<std::int16_t> stream(bytes.size() / 2);
+    std::memcpy(stream.data(), bytes.data(), stream.size() * 2);
+    return stream;
+  }
+
+  std::filesystem::path path_;
+  SpeakerOutput speaker_;
+};
+
+// What the program does: a tone (or NoSound) and the Delay that follows.
+struct Step {
+  std::uint32_t frequency_hz;  // 0: NoSound
+  std::uint32_t delay_ms;
+};
+
+// Plays the steps on the program's clock, the host waking from each delay
+// late by a varying fraction of a millisecond.
+void play(SpeakerOutput& speaker, const std::vector<Step>& steps) {
+  ProgramClock clock;
+  auto now = ProgramClock::Clock::now();
+  const microseconds late[] = {microseconds(300), microseconds(700), microseconds(1100)};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    speaker.change(steps[i].frequency_hz, clock.act(now));
+    now = clock.start_delay(steps[i].delay_ms, now) + late[i % 3];
+    clock.end_delay(now);
+  }
+}
+
+// Samples at 44100 Hz in a number of milliseconds.
+constexpr std::uint64_t samples(std::uint64_t ms) {
+  return 44100 * ms / 1000;
+}
+
+TEST_F(DiskSpeaker, AClickIsFiftyMillisecondsToTheSample) {
+  // Two moves in quick succession: two clicks of 50 Hz for 50 ms.
+  play(speaker_, {{50, 50}, {0, 30}, {50, 50}, {0, 0}});
+  const auto stream = captured(samples(330));
+  std::vector<testing::Run> tones;
+  for (const auto& run : runs_of(stream)) {
+    if (run.sounding) tones.push_back(run);
+  }
+  ASSERT_EQ(tones.size(), 2u);
+  for (const auto& tone : tones) {
+    EXPECT_EQ(tone.length, 2205u) << "50 ms at 44100 Hz";
+    EXPECT_EQ(sign_changes(stream, tone.start, tone.length), 4);
+  }
+  EXPECT_EQ(tones[1].start - (tones[0].start + tones[0].length), 1323u) << "30 ms between";
+}
+
+TEST_F(DiskSpeaker, TheFanfareChangesPitchWithNoGapAndKeepsItsPause) {
+  play(speaker_, {{600, 200}, {900, 100}, {0, 200}, {600, 200}, {900, 400}, {0, 0}});
+  const auto stream = captured(samples(1300));
+  std::vector<testing::Run> runs = runs_of(stream);
+  // Leading silence, a figure, the pause, a figure, trailing silence.
+  ASSERT_EQ(runs.size(), 5u);
+  const testing::Run& first = runs[1];
+  const testing::Run& pause = runs[2];
+  const testing::Run& second = runs[3];
+  EXPECT_EQ(first.length, 8820u + 4410u);
+  EXPECT_EQ(pause.length, 8820u);
+  EXPECT_EQ(second.length, 8820u + 17640u);
+  // The pitch changes where the delay ends: 600 Hz before, 900 Hz after.
+  EXPECT_EQ(sign_changes(stream, first.start, 8820), 239);
+  EXPECT_EQ(sign_changes(stream, first.start + 8820, 4410), 179);
+  EXPECT_EQ(sign_changes(stream, second.start, 8820), 239);
+  EXPECT_EQ(sign_changes(stream, second.start + 8820, 17640), 719);
+}
+
+TEST_F(DiskSpeaker, SilenceStopsTheToneAtOnce) {
+  speaker_.change(440, {ProgramClock::Clock::now(), true});
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Let it sound well past the latency, then silence it.
+  while (speaker_.rendered_samples() < 8820 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  speaker_.silence();
+  const std::uint64_t silenced_by = speaker_.rendered_samples() + 4096;
+  const auto stream = captured(silenced_by + 8820);
+  ASSERT_GT(stream.size(), silenced_by);
+  for (std::size_t i = silenced_by; i < stream.size(); ++i) ASSERT_EQ(stream[i], 0) << i;
+}
+
+// Standard error of this process while `action` runs.
+template <typename Action>
+std::string standard_error_of(Action action) {
+  std::fflush(stderr);
+  char name[] = "/tmp/glimtok-stderr-XXXXXX";
+  const int capture = ::mkstemp(name);
+  const int saved = ::dup(STDERR_FILENO);
+  ::dup2(capture, STDERR_FILENO);
+  action();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  ::close(capture);
+  std::ifstream file(name);
+  std::string text((std::istreambuf_iterator<char>(file)), {});
+  std::remove(name);
+  return text;
+}
+
+TEST(NoAudioDevice, LeavesTheSpeakerSilentAndStandardErrorClean) {
+  // The drivers this machine has, whichever they are: on one without a sound
+  // card or sound server, ALSA would otherwise print its failures.
+  ::unsetenv("SDL_AUDIODRIVER");
+  SpeakerOutput speaker;
+  const std::string error = standard_error_of([&] {
+    speaker.open();
+    speaker.change(440, {ProgramClock::Clock::now(), true});
+    speaker.close();
+  });
+  EXPECT_EQ(error, "");
+
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  SpeakerOutput missing;
+  const std::string missing_error = standard_error_of([&] {
+    EXPECT_FALSE(missing.open());
+    missing.change(440, {ProgramClock::Clock::now(), true});
+  });
+  EXPECT_EQ(missing_error, "");
+  ::unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
+}  // namespace glimtok::sdl

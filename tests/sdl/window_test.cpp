@@ -1,0 +1,371 @@
+// The game in a real window on an X server of the test's own: keys typed
+// with xdotool, the window grabbed with xwd and compared, at the centre of
+// each source pixel, with the replay host's screen at the same point.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "audio_stream.h"
+#include "child_process.h"
+#include "host/replay/replay.h"
+#include "host/sdl/scaler.h"
+#include "machine/display.h"
+#include "virtual_display.h"
+#include "xwd_image.h"
+
+namespace glimtok::sdl {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::ChildProcess;
+using testing::Environment;
+using testing::Exit;
+using testing::VirtualDisplay;
+using testing::XwdImage;
+
+constexpr const char* kGlimtok = GLIMTOK_PROGRAM;
+
+replay::ReplayResult replay_of(std::string_view script, bool no_graphics = false) {
+  auto parsed = replay::parse_key_script(script);
+  replay::ReplayOptions options;
+  options.keys = std::get<std::vector<replay::ScriptKey>>(parsed);
+  options.no_graphics = no_graphics;
+  return replay::run_replay(options);
+}
+
+// The screen that waits for the key after the script.
+machine::VideoMemory screen_after(std::string_view script) {
+  const replay::ReplayResult result = replay_of(script);
+  EXPECT_TRUE(result.script_ended) << script;
+  return result.final_screen.video;
+}
+
+// The screen at the start of the program's last delay in the script.
+machine::VideoMemory screen_in_last_delay(std::string_view script) {
+  const replay::ReplayResult result = replay_of(script);
+  for (auto it = result.snapshots.rbegin(); it != result.snapshots.rend(); ++it) {
+    if (it->kind == replay::SnapshotKind::Delay) return it->video;
+  }
+  ADD_FAILURE() << "no delay in " << script;
+  return {};
+}
+
+// Source pixels the window shows in another colour at their centres, plus
+// window pixels outside the 4:3 picture that are not black.
+int wrong_pixels(const XwdImage& window, const machine::Picture& picture) {
+  const Rect area = letterbox(window.width, window.height);
+  int wrong = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const int wx = area.x + (2 * x + 1) * area.width / (2 * picture.width);
+      const int wy = area.y + (2 * y + 1) * area.height / (2 * picture.height);
+      if (window.at(wx, wy) != picture.at(x, y)) ++wrong;
+    }
+  }
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      const bool inside =
+          x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+      if (!inside && window.at(x, y) != 0) ++wrong;
+    }
+  }
+  return wrong;
+}
+
+class GameWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = std::make_unique<VirtualDisplay>(1280, 1024);
+    folder_ =
+        std::filesystem::temp_directory_path() / ("glimtok-window-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    game_.reset();
+    display_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+  std::string output() const { return testing::read_file(folder_ / "stdout"); }
+  std::string error() const { return testing::read_file(folder_ / "stderr"); }
+
+  void start_game(const Environment& extra = {}, const std::string& output = "") {
+    Environment environment = display_->environment();
+    for (const auto& [name, value] : extra) environment[name] = value;
+    game_ = std::make_unique<ChildProcess>(std::vector<std::string>{kGlimtok}, environment,
+                                           output.empty() ? (folder_ / "stdout").string() : output,
+                                           folder_ / "stderr");
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (window_.empty() && std::chrono::steady_clock::now() < give_up) {
+      const auto found = x_tool({"xdotool", "search", "--name", "^Glim-Tok$"});
+      window_ = found.substr(0, found.find('\n'));
+      if (window_.empty()) std::this_thread::sleep_for(milliseconds(20));
+    }
+    ASSERT_FALSE(window_.empty()) << "no window titled Glim-Tok";
+    // Without a window manager, keys go where the focus is put.
+    x_tool({"xdotool", "windowfocus", "--sync", window_});
+  }
+
+  std::string x_tool(const std::vector<std::string>& argv) {
+    return testing::run(argv, display_->environment()).bytes;
+  }
+  void press(const std::string& key) { x_tool({"xdotool", "key", key}); }
+
+  std::optional<XwdImage> grab() {
+    return testing::parse_xwd(x_tool({"xwd", "-silent", "-id", window_}));
+  }
+
+  // Waits until the window shows the screen (the text cursor in either phase
+  // of its blink), and reports what it showed last otherwise.
+  void expect_shows(const machine::VideoMemory& screen, const std::string& what) {
+    const std::vector<machine::Picture> looks = {machine::render_picture(screen, false),
+                                                 machine::render_picture(screen, true)};
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int wrong = -1;
+    std::string size;
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (auto image = grab()) {
+        size = std::to_string(image->width) + "x" + std::to_string(image->height);
+        wrong = std::min(wrong_pixels(*image, looks[0]), wrong_pixels(*image, looks[1]));
+        if (wrong == 0) return;
+      }
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    ADD_FAILURE() << what << ": " << wrong << " pixels wrong in the " << size << " window";
+  }
+
+  std::optional<Exit> wait_for_end(milliseconds timeout = milliseconds(5000)) {
+    return game_->wait(timeout);
+  }
+
+  std::unique_ptr<VirtualDisplay> display_;
+  std::filesystem::path folder_;
+  std::unique_ptr<ChildProcess> game_;
+  std::string window_;
+};
+
+TEST_F(GameWindow, ShowsTheTitleAndThePoemAsTheReplayDoesAndXSaysFarewell) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  expect_shows(screen_after(""), "the title menu");
+  const auto title = grab();
+  ASSERT_TRUE(title);
+  // Three times 320x240 is the largest multiple within three quarters of 1280x1024.
+  EXPECT_EQ(title->width, 960);
+  EXPECT_EQ(title->height, 720);
+
+  press("2");
+  press("p");
+  expect_shows(screen_after("2p"), "the poem");
+  press("x");
+  expect_shows(screen_after("2px"), "the title menu after the poem");
+
+  // The process may be gone before the key's release arrives.
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(output(), replay_of("2pxx").standard_output);
+  EXPECT_EQ(error(), "");
+}
+
+TEST_F(GameWindow, KeepsFourByThreeWhenResized) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  expect_shows(screen_after(""), "the title menu");
+  for (const auto& [width, height] : {std::pair{1000, 500}, std::pair{700, 860}}) {
+    x_tool({"xdotool", "windowsize", "--sync", window_, std::to_string(width),
+            std::to_string(height)});
+    expect_shows(screen_after(""),
+                 "the title menu at " + std::to_string(width) + "x" + std::to_string(height));
+  }
+}
+
+TEST_F(GameWindow, ClosingItDuringTheLongPauseEndsTheGameWithin100ms) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  expect_shows(screen_after(""), "the title menu");
+  // A match whose third move takes the last circle: the fanfare, then 3000 ms.
+  for (const char* key : {"1", "a", "d", "i"}) press(key);
+  expect_shows(screen_in_last_delay("1adi"), "the end of the match");
+  // Well past the fanfare's 1100 ms, well within the pause.
+  std::this_thread::sleep_for(milliseconds(1500));
+  ASSERT_FALSE(game_->wait(milliseconds(0))) << "ended before the window was closed";
+
+  const auto closed = std::chrono::steady_clock::now();
+  display_->request_close(std::stoul(window_));
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 255);
+  EXPECT_LT(exit->when - closed, milliseconds(100));
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(error(), "");
+}
+
+TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
+  // SDL's disk driver waits 12 ms per buffer of 11.6 ms, so its stream runs
+  // a little behind the wall clock, as a real device never runs ahead of it.
+  const std::string audio = folder_ / "audio.raw";
+  ASSERT_NO_FATAL_FAILURE(start_game(
+      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}, {"SDL_DISKAUDIODELAY", "12"}}));
+  expect_shows(screen_after(""), "the title menu");
+  for (const char* key : {"1", "a", "d", "i"}) press(key);
+  expect_shows(screen_after("1adi"), "the title menu after the match");
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(error(), "");
+
+  const std::string bytes = testing::read_file(audio);
+  std::vector<std::int16_t> stream(bytes.size() / 2);
+  std::memcpy(stream.data(), bytes.data(), stream.size() * 2);
+  std::vector<testing::Run> runs;
+  for (const auto& run : testing::runs_of(stream)) {
+    if (run.sounding || !runs.empty()) runs.push_back(run);
+  }
+  // Click, silence, click, silence, the last click, a moment's silence while
+  // the end texts are drawn, the first figure, the pause, the second figure.
+  // The program's own work between a tone and its delay counts as on DOS, so
+  // a length may differ from its delay's by a sample or so; 1 ms is allowed.
+  ASSERT_GE(runs.size(), 9u);
+  const std::size_t last = runs.size() - 1;
+  EXPECT_FALSE(runs[last].sounding);
+  const testing::Run& second_figure = runs[last - 1];
+  const testing::Run& pause = runs[last - 2];
+  const testing::Run& first_figure = runs[last - 3];
+  constexpr double kMillisecond = 44.1;
+  for (std::size_t click : {0u, 2u, 4u}) {
+    EXPECT_NEAR(runs[click].length, 2205.0, kMillisecond) << "click " << click / 2 + 1;
+  }
+  EXPECT_NEAR(first_figure.length, 8820.0 + 4410.0, kMillisecond);
+  EXPECT_NEAR(pause.length, 8820.0, kMillisecond);
+  EXPECT_NEAR(second_figure.length, 8820.0 + 17640.0, kMillisecond);
+  // 600 Hz for 200 ms, then 900 Hz: about 240 and 180 or 720 half cycles.
+  EXPECT_NEAR(testing::sign_changes(stream, first_figure.start, 8820), 239, 1);
+  EXPECT_NEAR(testing::sign_changes(stream, first_figure.start + 8820, 4410), 179, 1);
+  EXPECT_NEAR(testing::sign_changes(stream, second_figure.start, 8820), 239, 1);
+  EXPECT_NEAR(testing::sign_changes(stream, second_figure.start + 8820, 17640), 719, 1);
+}
+
+TEST_F(GameWindow, AFailedWriteOfTheFarewellIsARunTimeError) {
+  // Every write to /dev/full fails: the disk is full.
+  ASSERT_NO_FATAL_FAILURE(start_game({}, "/dev/full"));
+  expect_shows(screen_after(""), "the title menu");
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = wait_for_end();
+
+  std::string replay_error;
+  replay::ReplayOptions options;
+  options.keys = std::get<std::vector<replay::ScriptKey>>(replay::parse_key_script("x"));
+  options.on_write = [&](bool error_stream, std::string_view bytes) {
+    if (error_stream) replay_error += bytes;
+    return error_stream;
+  };
+  const replay::ReplayResult failed = replay::run_replay(options);
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, failed.exit_code);
+  EXPECT_TRUE(error().starts_with("Runtime error ")) << error();
+  EXPECT_EQ(error(), replay_error);
+}
+
+struct EndCase {
+  std::string name;
+  int signal;       // sent to the process, or 0
+  std::string key;  // typed in the window otherwise
+  std::string error;
+};
+
+void PrintTo(const EndCase& end, std::ostream* out) {
+  *out << end.name;
+}
+
+class GameEnd : public GameWindow, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(GameEnd, AtTheTitleMenuEndsTheGameWithin100msAt255) {
+  const EndCase& end = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  expect_shows(screen_after(""), "the title menu");
+  const auto asked = std::chrono::steady_clock::now();
+  if (end.signal != 0) {
+    game_->send(end.signal);
+  } else {
+    x_tool({"xdotool", "keydown", end.key});
+  }
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 255);
+  EXPECT_EQ(exit->signal, 0);
+  EXPECT_LT(exit->when - asked, milliseconds(100));
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(error(), end.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(SignalsAndKeys, GameEnd,
+                         ::testing::Values(EndCase{"SIGTERM", SIGTERM, "", ""},
+                                           EndCase{"SIGHUP", SIGHUP, "", ""},
+                                           EndCase{"SIGINT", SIGINT, "", "^C\n"},
+                                           EndCase{"CtrlPause", 0, "ctrl+Pause", "^C\n"}),
+                         [](const auto& info) { return info.param.name; });
+
+struct NoDisplayCase {
+  std::string name;
+  Environment environment;
+  std::string reason;  // how the line on standard error ends
+};
+
+void PrintTo(const NoDisplayCase& no_display, std::ostream* out) {
+  *out << no_display.name;
+}
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, SaysWhyInOneLineAndTheProgramFailsAsWithoutGraphics) {
+  const NoDisplayCase& no_display = GetParam();
+  const std::string folder =
+      std::filesystem::temp_directory_path() / ("glimtok-nodisplay-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::optional<Exit> exit;
+  {
+    Environment environment = {{"DISPLAY", std::nullopt},
+                               {"WAYLAND_DISPLAY", std::nullopt},
+                               {"SDL_VIDEODRIVER", std::nullopt}};
+    for (const auto& [name, value] : no_display.environment) environment[name] = value;
+    ChildProcess game({kGlimtok}, environment, folder + "/stdout", folder + "/stderr");
+    exit = game.wait(milliseconds(5000));
+  }
+  const std::string output = testing::read_file(folder + "/stdout");
+  const std::string error = testing::read_file(folder + "/stderr");
+  std::filesystem::remove_all(folder);
+
+  const replay::ReplayResult without_graphics = replay_of("", true);
+  ASSERT_TRUE(exit) << "still running";
+  EXPECT_EQ(exit->code, without_graphics.exit_code);
+  EXPECT_EQ(output, without_graphics.standard_output);
+  const std::string why = "glimtok: the window cannot be opened: ";
+  const std::size_t first_line_end = error.find('\n');
+  ASSERT_NE(first_line_end, std::string::npos);
+  const std::string first_line = error.substr(0, first_line_end);
+  EXPECT_TRUE(first_line.starts_with(why)) << first_line;
+  EXPECT_TRUE(first_line.ends_with(no_display.reason)) << first_line;
+  EXPECT_EQ(error.substr(first_line_end + 1), without_graphics.standard_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, NoDisplay,
+    ::testing::Values(
+        NoDisplayCase{"NoDisplayVariable", {}, "(DISPLAY and WAYLAND_DISPLAY are not set)"},
+        // Display 65535 is beyond any that Xvfb -displayfd hands out.
+        NoDisplayCase{"NoServer", {{"DISPLAY", ":65535"}}, "(DISPLAY=:65535)"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace glimtok::sdl
