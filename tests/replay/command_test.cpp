@@ -55,24 +55,79 @@ TEST(ReplayCommandTest, RefusedFontIsTheProgramsReportAndStatus) {
 }
 
 TEST(ReplayCommandTest, NoGraphicsIsTheProgramsReportAndStatus) {
-  const Finished run = run_replay_process({"--no-graphics", "x"});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.standard_error, "BGI Error: Graphics not initialized (use InitGraph)\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--no-graphics", "x"}, {"--no-graphics-after", "0", "x"}}) {
+    const Finished run = run_replay_process(args);
+    EXPECT_EQ(run.exit_code, 1) << args[0];
+    EXPECT_EQ(run.standard_output, "") << args[0];
+    EXPECT_EQ(run.standard_error, "BGI Error: Graphics not initialized (use InitGraph)\n")
+        << args[0];
+  }
 }
 
-class FailedOutputTest : public ::testing::TestWithParam<Output> {};
+// The program's own report when every write to standard output fails: the farewell's
+// first line, and so its place, is the same however the write came to fail.
+std::string failed_farewell_error() {
+  ReplayOptions options;
+  options.keys = std::get<std::vector<ScriptKey>>(parse_key_script("x"));
+  std::string error;
+  options.on_write = [&](bool error_stream, std::string_view bytes) {
+    if (error_stream) error += bytes;
+    return error_stream;
+  };
+  EXPECT_EQ(run_replay(options).exit_code, 101);
+  return error;
+}
 
-TEST_P(FailedOutputTest, IsARuntimeErrorOnStandardError) {
-  const Finished run = run_replay_process({"x"}, GetParam());
+struct FailedOutputCase {
+  std::string name;
+  Output output;
+  bool record;  // with --out, whose files must not take standard output's place
+};
+
+void PrintTo(const FailedOutputCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FailedOutputTest : public ::testing::TestWithParam<FailedOutputCase> {};
+
+TEST_P(FailedOutputTest, IsARuntimeErrorOnStandardErrorAndExit101) {
+  ScratchFolder folder{"glimtok-replay"};
+  const fs::path out = folder.path() / "record";
+  std::vector<std::string> args = {"x"};
+  if (GetParam().record) args.insert(args.begin(), {"--out", out.string()});
+  const Finished run = run_replay_process(args, GetParam().output);
   EXPECT_EQ(run.exit_code, 101);
   EXPECT_TRUE(std::regex_match(run.standard_error, kRuntimeError)) << run.standard_error;
+  EXPECT_EQ(run.standard_error, failed_farewell_error());
+  if (GetParam().record) {
+    // Nothing sounded, and the farewell went nowhere else.
+    EXPECT_EQ(ReadFile(out / "speaker.log"), "");
+    EXPECT_EQ(fs::file_size(out / "speaker.wav"), 44u);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, FailedOutputTest,
-                         ::testing::Values(Output::FullDevice, Output::ClosedPipe),
-                         [](const auto& info) {
-                           return info.param == Output::FullDevice ? "FullDevice" : "ClosedPipe";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, FailedOutputTest,
+    ::testing::Values(FailedOutputCase{"FullDevice", Output::FullDevice, false},
+                      FailedOutputCase{"ClosedPipe", Output::ClosedPipe, false},
+                      FailedOutputCase{"Closed", Output::Closed, false},
+                      FailedOutputCase{"FullDeviceWithRecord", Output::FullDevice, true},
+                      FailedOutputCase{"ClosedPipeWithRecord", Output::ClosedPipe, true},
+                      FailedOutputCase{"ClosedWithRecord", Output::Closed, true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ReplayCommandTest, GraphicsThatFailToReopenAfterThePoemEndWithOne) {
+  // The poem's lines reach standard output; the opening after it fails, and the
+  // clearviewport that follows reports it.
+  const Finished run = run_replay_process({"--no-graphics-after", "1", "2px"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.standard_error, "BGI Error: Graphics not initialized (use InitGraph)\n");
+  const ReplayResult poem = glimtok::testing::RunScript("2p");
+  ASSERT_TRUE(poem.script_ended);
+  ASSERT_FALSE(poem.standard_output.empty());
+  EXPECT_EQ(run.standard_output, poem.standard_output);
+}
 
 TEST(ReplayCommandTest, ScriptThatRunsOutEndsWithThree) {
   const Finished run = run_replay_process({"a"});
@@ -123,6 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"x", "--out"}, "--out needs an argument"},
         UsageCase{{"--refuse-font"}, "--refuse-font needs an argument"},
         UsageCase{{"--refuse-driver"}, "--refuse-driver needs an argument"},
+        UsageCase{{"--no-graphics-after"}, "--no-graphics-after needs an argument"},
+        UsageCase{{"--no-graphics-after", "one", "x"},
+                  "--no-graphics-after takes a number of openings, not \"one\""},
+        UsageCase{{"--no-graphics-after", "-1", "x"},
+                  "--no-graphics-after takes a number of openings, not \"-1\""},
         UsageCase{{"--refuse-font", "Bold", "x"},
                   "--refuse-font takes Gothic, SansSerif, Small or Triplex, not \"Bold\""},
         UsageCase{{"--refuse-driver", "ATT", "x"},

@@ -67,6 +67,9 @@ Finished run_replay_process(const std::vector<std::string>& args, Output output,
       posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
       posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
       break;
+    case Output::Closed:
+      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+      break;
   }
   // The program starts with SIGPIPE at its default, whatever the test runner set.
   posix_spawnattr_t attributes;

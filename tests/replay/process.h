@@ -10,6 +10,7 @@ enum class Output : std::uint8_t {
   Captured,
   FullDevice,  // /dev/full: every write fails
   ClosedPipe,  // a pipe whose reader has gone
+  Closed,      // no standard output at all: descriptor 1 is not open
 };
 
 struct Finished {

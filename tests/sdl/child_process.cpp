@@ -52,7 +52,11 @@ pid_t start(const std::vector<std::string>& argv, const Environment& environment
     if (::getppid() != parent) ::_exit(127);
     const int input = ::open("/dev/null", O_RDONLY);
     ::dup2(input, STDIN_FILENO);
-    ::dup2(output_fd, STDOUT_FILENO);
+    if (output_fd >= 0) {
+      ::dup2(output_fd, STDOUT_FILENO);
+    } else {
+      ::close(STDOUT_FILENO);
+    }
     ::dup2(error_fd, STDERR_FILENO);
     if (extra_fd >= 0) ::dup2(extra_fd, 3);
     // The test blocks no signals, but make sure the child starts clean.
@@ -80,6 +84,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
   const int error_fd = open_for_writing(error_path);
   pid_ = start(argv, environment, output_fd, error_fd, extra_fd);
   ::close(output_fd);
+  ::close(error_fd);
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& environment,
+                           int output_fd, const std::string& error_path) {
+  const int error_fd = open_for_writing(error_path);
+  pid_ = start(argv, environment, output_fd, error_fd, -1);
   ::close(error_fd);
 }
 

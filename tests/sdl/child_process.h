@@ -29,6 +29,10 @@ class ChildProcess {
   ChildProcess(const std::vector<std::string>& argv, const Environment& environment,
                const std::string& output_path = "/dev/null",
                const std::string& error_path = "/dev/null", int extra_fd = -1);
+  // The same with a descriptor of the caller's as standard output, or with
+  // standard output closed when `output_fd` is -1.
+  ChildProcess(const std::vector<std::string>& argv, const Environment& environment, int output_fd,
+               const std::string& error_path);
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   // Kills it if it still runs.

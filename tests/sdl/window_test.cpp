@@ -2,10 +2,12 @@
 // with xdotool, the window grabbed with xwd and compared, at the centre of
 // each source pixel, with the replay host's screen at the same point.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -83,6 +85,54 @@ int wrong_pixels(const XwdImage& window, const machine::Picture& picture) {
   return wrong;
 }
 
+// Where the game's standard output goes.
+enum class Output : std::uint8_t {
+  File,
+  FullDevice,  // /dev/full: every write fails
+  ClosedPipe,  // a pipe whose reader has gone
+  Closed,      // descriptor 1 not open at all
+};
+
+// The speaker's stream as SDL's disk driver wrote it, from its first sound on.
+struct Capture {
+  std::vector<std::int16_t> stream;
+  std::vector<testing::Run> runs;
+};
+
+Capture captured_audio(const std::string& path) {
+  const std::string bytes = testing::read_file(path);
+  Capture capture;
+  capture.stream.resize(bytes.size() / 2);
+  std::memcpy(capture.stream.data(), bytes.data(), capture.stream.size() * 2);
+  for (const auto& run : testing::runs_of(capture.stream)) {
+    if (run.sounding || !capture.runs.empty()) capture.runs.push_back(run);
+  }
+  return capture;
+}
+
+// Lengths in samples at 44100 Hz: a click, and the fanfare's figures and the pause between.
+constexpr double kClickSamples = 2205.0;
+constexpr double kFirstFigureSamples = 8820.0 + 4410.0;
+constexpr double kFanfarePauseSamples = 8820.0;
+constexpr double kSecondFigureSamples = 8820.0 + 17640.0;
+constexpr double kMillisecondSamples = 44.1;
+
+// The disk driver waits 12 ms per buffer of 11.6 ms, so its stream runs a
+// little behind the wall clock, as a real device never runs ahead of it.
+Environment disk_audio(const std::string& path) {
+  return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}, {"SDL_DISKAUDIODELAY", "12"}};
+}
+
+// The three clicks of the match 1, A, D, I, each a click and the silence after it.
+void expect_three_clicks(const Capture& audio) {
+  ASSERT_GE(audio.runs.size(), 6u);
+  for (std::size_t click : {0u, 2u, 4u}) {
+    EXPECT_TRUE(audio.runs[click].sounding);
+    EXPECT_NEAR(audio.runs[click].length, kClickSamples, kMillisecondSamples)
+        << "click " << click / 2 + 1;
+  }
+}
+
 class GameWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,12 +150,30 @@ class GameWindow : public ::testing::Test {
   std::string output() const { return testing::read_file(folder_ / "stdout"); }
   std::string error() const { return testing::read_file(folder_ / "stderr"); }
 
-  void start_game(const Environment& extra = {}, const std::string& output = "") {
+  void start_game(const Environment& extra = {}, Output output = Output::File) {
     Environment environment = display_->environment();
     for (const auto& [name, value] : extra) environment[name] = value;
-    game_ = std::make_unique<ChildProcess>(std::vector<std::string>{kGlimtok}, environment,
-                                           output.empty() ? (folder_ / "stdout").string() : output,
-                                           folder_ / "stderr");
+    const std::vector<std::string> argv = {kGlimtok};
+    const std::string error_path = folder_ / "stderr";
+    switch (output) {
+      case Output::File:
+      case Output::FullDevice:
+        game_ = std::make_unique<ChildProcess>(
+            argv, environment, output == Output::File ? (folder_ / "stdout").string() : "/dev/full",
+            error_path);
+        break;
+      case Output::ClosedPipe: {
+        int pipe_fds[2];
+        ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+        ::close(pipe_fds[0]);  // the reader is gone before the game writes
+        game_ = std::make_unique<ChildProcess>(argv, environment, pipe_fds[1], error_path);
+        ::close(pipe_fds[1]);
+        break;
+      }
+      case Output::Closed:
+        game_ = std::make_unique<ChildProcess>(argv, environment, -1, error_path);
+        break;
+    }
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (window_.empty() && std::chrono::steady_clock::now() < give_up) {
       const auto found = x_tool({"xdotool", "search", "--name", "^Glim-Tok$"});
@@ -256,13 +324,15 @@ TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
   EXPECT_NEAR(testing::sign_changes(stream, second_figure.start + 8820, 17640), 719, 1);
 }
 
-TEST_F(GameWindow, AFailedWriteOfTheFarewellIsARunTimeError) {
-  // Every write to /dev/full fails: the disk is full.
-  ASSERT_NO_FATAL_FAILURE(start_game({}, "/dev/full"));
+class FailedOutput : public GameWindow, public ::testing::WithParamInterface<Output> {};
+
+TEST_P(FailedOutput, MakesTheFarewellARunTimeErrorWithExit101) {
+  ASSERT_NO_FATAL_FAILURE(start_game({}, GetParam()));
   expect_shows(screen_after(""), "the title menu");
   x_tool({"xdotool", "keydown", "x"});
   const auto exit = wait_for_end();
 
+  // The replay host's run whose every write to standard output fails.
   std::string replay_error;
   replay::ReplayOptions options;
   options.keys = std::get<std::vector<replay::ScriptKey>>(replay::parse_key_script("x"));
@@ -270,12 +340,149 @@ TEST_F(GameWindow, AFailedWriteOfTheFarewellIsARunTimeError) {
     if (error_stream) replay_error += bytes;
     return error_stream;
   };
-  const replay::ReplayResult failed = replay::run_replay(options);
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, failed.exit_code);
-  EXPECT_TRUE(error().starts_with("Runtime error ")) << error();
+  ASSERT_EQ(replay::run_replay(options).exit_code, 101);
+  ASSERT_TRUE(exit) << "still running";
+  EXPECT_EQ(exit->code, 101);
+  EXPECT_TRUE(error().starts_with("Runtime error 101 at ")) << error();
   EXPECT_EQ(error(), replay_error);
 }
+
+constexpr std::array<const char*, 4> kOutputNames = {"File", "FullDevice", "ClosedPipe", "Closed"};
+
+void PrintTo(Output output, std::ostream* out) {
+  *out << kOutputNames[static_cast<std::size_t>(output)];
+}
+
+std::string output_name(const ::testing::TestParamInfo<Output>& info) {
+  return kOutputNames[static_cast<std::size_t>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FailedOutput,
+                         ::testing::Values(Output::FullDevice, Output::ClosedPipe, Output::Closed),
+                         output_name);
+
+class WindowWithoutAudio : public GameWindow,
+                           public ::testing::WithParamInterface<std::optional<std::string>> {};
+
+TEST_P(WindowWithoutAudio, LeavesTheGameSilentAndStandardErrorClean) {
+  // Without a sound card ALSA, named or tried, would print its failures.
+  ASSERT_NO_FATAL_FAILURE(start_game({{"SDL_AUDIODRIVER", GetParam()}}));
+  expect_shows(screen_after(""), "the title menu");
+  for (const char* key : {"1", "a", "d", "i"}) press(key);
+  expect_shows(screen_after("1adi"), "the title menu after the match");
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(output(), replay_of("1adix").standard_output);
+  EXPECT_EQ(error(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, WindowWithoutAudio,
+                         ::testing::Values(std::nullopt, "alsa", "no-such-driver"),
+                         [](const auto& info) {
+                           if (!info.param) return std::string("TheMachinesOwn");
+                           return *info.param == "alsa" ? std::string("Alsa")
+                                                        : std::string("NoSuchDriver");
+                         });
+
+// Ctrl+Break from the terminal while the match's end sounds and waits.
+class InterruptInADelay : public GameWindow, public ::testing::WithParamInterface<milliseconds> {};
+
+TEST_P(InterruptInADelay, TakesEffectAtTheKeyReadAfterTheDelaysAndLeavesTheSpeakerSilent) {
+  const std::string audio = folder_ / "audio.raw";
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio)));
+  expect_shows(screen_after(""), "the title menu");
+  for (const char* key : {"1", "a", "d"}) press(key);
+  expect_shows(screen_after("1ad"), "the board before the last move");
+  const auto last_move = std::chrono::steady_clock::now();
+  press("i");
+  std::this_thread::sleep_until(last_move + GetParam());
+  ASSERT_FALSE(game_->wait(milliseconds(0))) << "ended before the interrupt";
+  game_->send(SIGINT);
+  const auto exit = game_->wait(milliseconds(8000));
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 255);
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(error(), "^C\n");
+  // The click, the fanfare and the 3000 ms pause all run out first: 4150 ms.
+  EXPECT_GE(exit->when - last_move, milliseconds(4100));
+  EXPECT_LT(exit->when - last_move, milliseconds(5000));
+
+  const Capture sound = captured_audio(audio);
+  ASSERT_NO_FATAL_FAILURE(expect_three_clicks(sound));
+  // The whole fanfare, then silence to the end.
+  ASSERT_EQ(sound.runs.size(), 10u);
+  EXPECT_NEAR(sound.runs[6].length, kFirstFigureSamples, kMillisecondSamples);
+  EXPECT_NEAR(sound.runs[7].length, kFanfarePauseSamples, kMillisecondSamples);
+  EXPECT_NEAR(sound.runs[8].length, kSecondFigureSamples, kMillisecondSamples);
+  EXPECT_FALSE(sound.runs[9].sounding);
+}
+
+// After the last move: in the fanfare's second figure, and in the pause after the fanfare.
+INSTANTIATE_TEST_SUITE_P(Moments, InterruptInADelay,
+                         ::testing::Values(milliseconds(800), milliseconds(2500)),
+                         [](const auto& info) {
+                           return std::to_string(info.param.count()) + "ms";
+                         });
+
+struct FanfareEndCase {
+  std::string name;
+  int signal;  // sent to the process; 0: the window is closed
+};
+
+void PrintTo(const FanfareEndCase& end, std::ostream* out) {
+  *out << end.name;
+}
+
+class EndInTheFanfare : public GameWindow, public ::testing::WithParamInterface<FanfareEndCase> {};
+
+TEST_P(EndInTheFanfare, EndsWithin100msAt255AndCutsTheTone) {
+  const std::string audio = folder_ / "audio.raw";
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio)));
+  expect_shows(screen_after(""), "the title menu");
+  for (const char* key : {"1", "a", "d", "i"}) press(key);
+  // Shown from the fanfare's first delay on; the fanfare lasts 1100 ms.
+  expect_shows(screen_in_last_delay("1adi"), "the end of the match");
+  std::this_thread::sleep_for(milliseconds(400));
+  ASSERT_FALSE(game_->wait(milliseconds(0))) << "ended before it was asked to";
+
+  const auto asked = std::chrono::steady_clock::now();
+  if (GetParam().signal != 0) {
+    game_->send(GetParam().signal);
+  } else {
+    display_->request_close(std::stoul(window_));
+  }
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 255);
+  EXPECT_EQ(exit->signal, 0);
+  EXPECT_LT(exit->when - asked, milliseconds(100));
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(error(), "");
+
+  // The fanfare as far as it came, and nothing sounds after it stopped: its
+  // first figure whole before a second one starts, the second never whole.
+  const Capture sound = captured_audio(audio);
+  ASSERT_NO_FATAL_FAILURE(expect_three_clicks(sound));
+  std::vector<testing::Run> fanfare;
+  for (std::size_t i = 6; i < sound.runs.size(); ++i) {
+    if (sound.runs[i].sounding) fanfare.push_back(sound.runs[i]);
+  }
+  ASSERT_LE(fanfare.size(), 2u);
+  if (fanfare.size() == 2) {
+    EXPECT_NEAR(fanfare[0].length, kFirstFigureSamples, kMillisecondSamples);
+    EXPECT_LT(fanfare[1].length, kSecondFigureSamples - kMillisecondSamples);
+  } else if (fanfare.size() == 1) {
+    EXPECT_LE(fanfare[0].length, kFirstFigureSamples + kMillisecondSamples);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EndInTheFanfare,
+                         ::testing::Values(FanfareEndCase{"SIGTERM", SIGTERM},
+                                           FanfareEndCase{"SIGHUP", SIGHUP},
+                                           FanfareEndCase{"WindowClosed", 0}),
+                         [](const auto& info) { return info.param.name; });
 
 struct EndCase {
   std::string name;

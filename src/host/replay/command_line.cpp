@@ -1,6 +1,7 @@
 #include "host/replay/command_line.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,13 @@ std::optional<UsageError> check_name(std::string_view option, std::string_view n
                     std::string(name) + "\""};
 }
 
+std::optional<std::uint32_t> count_of(std::string_view text) {
+  std::uint32_t count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return count;
+}
+
 std::string without_line_end(std::string text) {
   if (text.ends_with('\n')) text.pop_back();
   if (text.ends_with('\r')) text.pop_back();
@@ -41,9 +49,11 @@ std::string without_line_end(std::string text) {
 
 std::string_view usage_text() {
   return "usage: glimtok-replay [--out DIR] [--refuse-font NAME] [--refuse-driver NAME]\n"
-         "                      [--no-graphics] KEYS\n"
+         "                      [--no-graphics] [--no-graphics-after N] KEYS\n"
          "KEYS is the key script: typed characters, {Name} keys, {{ for a brace;\n"
-         "- reads it from standard input, @FILE from a file.\n";
+         "- reads it from standard input, @FILE from a file.\n"
+         "--no-graphics: opening graphics fails; --no-graphics-after N: the first N\n"
+         "openings succeed and every later one fails.\n";
 }
 
 std::variant<CommandLine, UsageError> parse_command_line(std::span<const std::string_view> args) {
@@ -66,6 +76,13 @@ std::variant<CommandLine, UsageError> parse_command_line(std::span<const std::st
       line.help = true;
     } else if (arg == "--no-graphics") {
       line.no_graphics = true;
+    } else if (arg == "--no-graphics-after") {
+      auto given = value();
+      if (!given) return UsageError{std::string(arg) + " needs an argument"};
+      line.no_graphics_after = count_of(*given);
+      if (!line.no_graphics_after) {
+        return UsageError{std::string(arg) + " takes a number of openings, not \"" + *given + "\""};
+      }
     } else if (arg == "--out" || arg == "--refuse-font" || arg == "--refuse-driver") {
       auto given = value();
       if (!given) return UsageError{std::string(arg) + " needs an argument"};

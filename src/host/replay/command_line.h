@@ -1,6 +1,7 @@
 #pragma once
 // The command line of glimtok-replay: options, then the key script's source.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -18,6 +19,7 @@ struct CommandLine {
   std::optional<std::string> refuse_font;
   std::optional<std::string> refuse_driver;
   bool no_graphics = false;
+  std::optional<std::uint32_t> no_graphics_after;
   bool help = false;
 };
 

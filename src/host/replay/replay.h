@@ -61,6 +61,8 @@ struct ReplayOptions {
   std::optional<std::string> refuse_font;    // report name: "Gothic", "SansSerif", ...
   std::optional<std::string> refuse_driver;  // report name: "AT&T", "CGA", ...
   bool no_graphics = false;
+  // Opening graphics succeeds this many times, then fails for lack of memory.
+  std::optional<std::uint32_t> no_graphics_after;
   // Receives each snapshot as it is taken (the command line writes them out as files).
   std::function<void(const Snapshot&)> on_snapshot;
   // Receives what the program writes; false makes the write fail. Unset: kept in the result.

@@ -55,6 +55,15 @@ void ReplayHost::speaker_changed() {
                            : SpeakerEvent{SpeakerEvent::Kind::Stop, now_ms_, 0});
 }
 
+bool ReplayHost::open_graphics() {
+  if (options_.no_graphics) return false;
+  if (options_.no_graphics_after && graphics_openings_ >= *options_.no_graphics_after) {
+    return false;
+  }
+  ++graphics_openings_;
+  return true;
+}
+
 bool ReplayHost::write(machine::Stream stream, std::string_view bytes) {
   const bool error_stream = stream == machine::Stream::Error;
   if (options_.on_write) return options_.on_write(error_stream, bytes);

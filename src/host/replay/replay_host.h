@@ -30,7 +30,7 @@ class ReplayHost : public machine::Host {
   void key_read() override;
   void delay(std::uint32_t delay_ms) override;
   void speaker_changed() override;
-  bool open_graphics() override { return !options_.no_graphics; }
+  bool open_graphics() override;
   bool write(machine::Stream stream, std::string_view bytes) override;
   bool output_is_terminal() const override { return options_.output_is_terminal; }
 
@@ -43,6 +43,7 @@ class ReplayHost : public machine::Host {
   machine::Machine machine_{*this};
   std::span<const ScriptKey> remaining_;
   std::uint64_t now_ms_ = 0;
+  std::uint32_t graphics_openings_ = 0;
 };
 
 }  // namespace glimtok::replay

@@ -1,6 +1,7 @@
 #include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,6 +28,20 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// A closed standard descriptor would be handed to the next file or socket
+// opened, the display's connection among them, and the program's writes
+// would land there. Held read-only, it refuses writes as the closed one did.
+void hold_closed_standard_streams() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
 
 int milliseconds_until(SdlHost::Clock::time_point until, SdlHost::Clock::time_point now) {
@@ -39,6 +54,7 @@ int milliseconds_until(SdlHost::Clock::time_point until, SdlHost::Clock::time_po
 }  // namespace
 
 SdlHost::SdlHost() : output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {
+  hold_closed_standard_streams();
   // A failed write must come back as an error, not end the process.
   ::signal(SIGPIPE, SIG_IGN);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace glimtok::sdl {
@@ -27,8 +28,14 @@ bool has_alsa_playback_device() {
 
 // The drivers to try, in SDL's order of preference. Left to itself SDL also
 // tries some that print on standard error when they find no device or server.
+// ALSA named by the user is still skipped where it can only fail aloud.
 std::vector<std::string> driver_candidates() {
-  if (std::getenv("SDL_AUDIODRIVER") != nullptr) return {""};
+  if (const char* named = std::getenv("SDL_AUDIODRIVER")) {
+#if defined(__linux__)
+    if (std::string_view(named) == "alsa" && !has_alsa_playback_device()) return {};
+#endif
+    return {""};
+  }
 #if defined(__linux__)
   std::vector<std::string> drivers;
   for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
