@@ -5,16 +5,18 @@
 namespace glimtok::machine {
 namespace {
 
-Picture render_graphics(const VideoMemory& video) {
-  Picture picture{kGraphicsWidth, kGraphicsHeight, {}};
-  picture.rgb.reserve(video.pixels.size());
-  for (std::uint8_t color : video.pixels) picture.rgb.push_back(kGraphicsPalette[color & 3]);
-  return picture;
+void render_graphics(const VideoMemory& video, Picture& picture) {
+  picture.width = kGraphicsWidth;
+  picture.height = kGraphicsHeight;
+  picture.rgb.resize(video.pixels.size());
+  std::uint32_t* out = picture.rgb.data();
+  for (std::uint8_t color : video.pixels) *out++ = kGraphicsPalette[color & 3];
 }
 
-Picture render_text(const VideoMemory& video, bool cursor_on) {
-  Picture picture{kTextPixelWidth, kTextPixelHeight,
-                  std::vector<std::uint32_t>(kTextPixelWidth * kTextPixelHeight)};
+void render_text(const VideoMemory& video, bool cursor_on, Picture& picture) {
+  picture.width = kTextPixelWidth;
+  picture.height = kTextPixelHeight;
+  picture.rgb.resize(kTextPixelWidth * kTextPixelHeight);
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       const TextCell& cell = video.cell(row, column);
@@ -30,14 +32,22 @@ Picture render_text(const VideoMemory& video, bool cursor_on) {
       }
     }
   }
-  return picture;
 }
 
 }  // namespace
 
+void render_picture_into(const VideoMemory& video, bool cursor_on, Picture& picture) {
+  if (video.mode == VideoMode::Graphics320) {
+    render_graphics(video, picture);
+  } else {
+    render_text(video, cursor_on, picture);
+  }
+}
+
 Picture render_picture(const VideoMemory& video, bool cursor_on) {
-  return video.mode == VideoMode::Graphics320 ? render_graphics(video)
-                                              : render_text(video, cursor_on);
+  Picture picture;
+  render_picture_into(video, cursor_on, picture);
+  return picture;
 }
 
 }  // namespace glimtok::machine

@@ -30,5 +30,7 @@ struct Picture {
 
 // The picture of the active mode; in text mode the cursor's underline shows when cursor_on.
 Picture render_picture(const VideoMemory& video, bool cursor_on = false);
+// The same into a picture that is kept between calls, so a host's present allocates nothing.
+void render_picture_into(const VideoMemory& video, bool cursor_on, Picture& picture);
 
 }  // namespace glimtok::machine

@@ -182,11 +182,11 @@ std::optional<SdlHost::Clock::time_point> SdlHost::next_blink(Clock::time_point 
 
 const machine::Picture& SdlHost::picture(bool cursor) {
   auto& rendered = pictures_[cursor ? 1 : 0];
-  if (!rendered || rendered->generation != machine_.video.generation) {
-    rendered =
-        RenderedPicture{machine_.video.generation, machine::render_picture(machine_.video, cursor)};
+  if (rendered.generation != machine_.video.generation || rendered.picture.rgb.empty()) {
+    machine::render_picture_into(machine_.video, cursor, rendered.picture);
+    rendered.generation = machine_.video.generation;
   }
-  return rendered->picture;
+  return rendered.picture;
 }
 
 void SdlHost::present_if_needed(Clock::time_point now) {

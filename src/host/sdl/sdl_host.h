@@ -78,10 +78,10 @@ class SdlHost final : public machine::Host {
   // The picture with the cursor off and on, each made once per generation,
   // so that a blink renders nothing.
   struct RenderedPicture {
-    std::uint64_t generation;
+    std::uint64_t generation = 0;
     machine::Picture picture;
   };
-  std::array<std::optional<RenderedPicture>, 2> pictures_;
+  std::array<RenderedPicture, 2> pictures_;
 
   // Shared with the signal thread.
   std::atomic<bool> end_asked_{false};
