@@ -1,0 +1,106 @@
+// What the program itself spends on one step of a game mode and on drawing
+// its two busiest screens, with keys and delays costing nothing.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "game/board.h"
+#include "game/match.h"
+#include "game/practice.h"
+#include "graphics/graph_api.h"
+#include "machine/video.h"
+#include "program_session.h"
+#include "shell/globals.h"
+#include "shell/title.h"
+
+namespace glimtok::bench {
+namespace {
+
+// A key that no screen knows: a step with it draws the frame and nothing else.
+constexpr char kIdleKey = 'z';
+// The first circle of the bottom row: its move shades all seven circles of the row.
+constexpr char kRowOfSeven = 'I';
+
+bool BottomRowTaken() {
+  return std::all_of(Taken.begin() + BoardIndex('I'), Taken.end(),
+                     [](std::int16_t flag) { return flag == 1; });
+}
+
+void PracticeStepShadingRowOfSeven(benchmark::State& state) {
+  ProgramSession session;
+  machine::VideoMemory& video = session.machine().video;
+  DrawBoard();
+  session.type(kIdleKey);
+  PracticeTurn();
+  const machine::VideoMemory empty_board = video;
+  session.type(kRowOfSeven);
+  PracticeTurn();
+  if (video.pixels == empty_board.pixels) state.SkipWithError("the step shaded nothing");
+
+  for (auto _ : state) {
+    state.PauseTiming();
+    video = empty_board;
+    state.ResumeTiming();
+    PracticeTurn();
+    benchmark::DoNotOptimize(video.pixels.data());
+  }
+}
+BENCHMARK(PracticeStepShadingRowOfSeven)->Unit(benchmark::kMicrosecond);
+
+void ResetMatch(machine::VideoMemory& video, const machine::VideoMemory& opening) {
+  video = opening;
+  Taken.fill(0);
+  ModeMarker = "NosePick";
+  PlayerOneState = "On";
+  PlayerTwoState = "Off";
+}
+
+// Player One takes the bottom row: seven floods, the click, the turn label rewritten.
+void MatchStepShadingRowOfSeven(benchmark::State& state) {
+  ProgramSession session;
+  machine::VideoMemory& video = session.machine().video;
+  DrawBoard();
+  // Handing the turn from Player Two writes "Player One" as the match's start does.
+  PlayerOneState = "Off";
+  PlayerTwoState = "On";
+  settextstyle(1, 0, 1);
+  ToggleTurn();
+  session.type(kIdleKey);
+  TwoPlayerTurn();
+  const machine::VideoMemory opening = video;
+  ResetMatch(video, opening);
+  session.type(kRowOfSeven);
+  TwoPlayerTurn();
+  if (!BottomRowTaken() || PlayerTwoState != "On") state.SkipWithError("the move was not made");
+
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetMatch(video, opening);
+    state.ResumeTiming();
+    TwoPlayerTurn();
+    benchmark::DoNotOptimize(video.pixels.data());
+  }
+}
+BENCHMARK(MatchStepShadingRowOfSeven)->Unit(benchmark::kMicrosecond);
+
+void DrawBoardOnce(benchmark::State& state) {
+  ProgramSession session;
+  for (auto _ : state) {
+    DrawBoard();
+    benchmark::DoNotOptimize(session.machine().video.pixels.data());
+  }
+}
+BENCHMARK(DrawBoardOnce)->Name("DrawBoard")->Unit(benchmark::kMicrosecond);
+
+void DrawTitleOnce(benchmark::State& state) {
+  ProgramSession session;
+  for (auto _ : state) {
+    DrawTitle();
+    benchmark::DoNotOptimize(session.machine().video.pixels.data());
+  }
+}
+BENCHMARK(DrawTitleOnce)->Name("DrawTitle")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace glimtok::bench

@@ -1,0 +1,239 @@
+// The Debian package: built by cpack from this build, unpacked into a
+// throw-away root with dpkg -x (never installed on the machine), and the
+// programs, desktop entry, icons and manual pages checked there.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child.h"
+#include "host/record/png_file.h"
+
+namespace glimtok::installtest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kFarewell =
+    "Thanks for playing GlimTok!!!\n"
+    "Join the brain-revolution and play this game everywhere you go!!!\n"
+    "There`s more to come, so just keep waiting, I can only type so fast...\n"
+    "\n"
+    "\n";
+
+constexpr int kIconSizes[] = {48, 64, 128, 256};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+class Package : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string folder = (fs::temp_directory_path() / "glimtok-package-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+      failure_ = new std::string("no temporary folder");
+      return;
+    }
+    folder_ = new fs::path(folder);
+    const Outcome packed = Execute({{GLIMTOK_CPACK, "-G", "DEB", "--config",
+                                     GLIMTOK_BUILD_DIR "/CPackConfig.cmake", "-B", folder}});
+    for (const auto& entry : fs::directory_iterator(*folder_)) {
+      if (entry.path().extension() == ".deb") deb_ = new fs::path(entry.path());
+    }
+    if (packed.exit_code != 0 || deb_ == nullptr) {
+      failure_ =
+          new std::string("cpack failed:\n" + packed.standard_output + packed.standard_error);
+      return;
+    }
+    const Outcome unpacked = Execute({{"dpkg-deb", "-x", deb_->string(), Root().string()}});
+    if (unpacked.exit_code != 0) failure_ = new std::string("dpkg -x: " + unpacked.standard_error);
+  }
+
+  static void TearDownTestSuite() {
+    if (folder_ != nullptr) fs::remove_all(*folder_);
+    delete folder_;
+    delete deb_;
+    delete failure_;
+    folder_ = deb_ = nullptr;
+    failure_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (failure_ != nullptr) FAIL() << *failure_;
+  }
+
+  static fs::path Root() { return *folder_ / "root"; }
+  static const fs::path& Deb() { return *deb_; }
+
+  static std::map<std::string, std::string> DesktopEntry() {
+    std::map<std::string, std::string> keys;
+    std::ifstream file(Root() / "usr/share/applications/glimtok.desktop");
+    for (std::string line; std::getline(file, line);) {
+      const auto equals = line.find('=');
+      if (equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return keys;
+  }
+
+ private:
+  static inline fs::path* folder_ = nullptr;
+  static inline fs::path* deb_ = nullptr;
+  static inline std::string* failure_ = nullptr;
+};
+
+TEST_F(Package, NamesTheGameItsSectionItsMaintainerAndTheLibrariesItNeeds) {
+  const std::string architecture =
+      Trimmed(Execute({{"dpkg", "--print-architecture"}}).standard_output);
+  const std::map<std::string, std::string> expected = {
+      {"Package", "glimtok"},         {"Version", "2.0"},
+      {"Section", "games"},           {"Priority", "optional"},
+      {"Architecture", architecture}, {"Maintainer", "Glim-Tok developers <glimtok@localhost>"},
+  };
+  for (const auto& [field, value] : expected) {
+    EXPECT_EQ(Trimmed(Execute({{"dpkg-deb", "-f", Deb().string(), field}}).standard_output), value)
+        << field;
+  }
+  const std::string depends =
+      Execute({{"dpkg-deb", "-f", Deb().string(), "Depends"}}).standard_output;
+  for (const char* library : {"libc6 ", "libstdc++6 ", "libpng16-16 ", "libsdl2-2.0-0 "}) {
+    EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+  }
+  const Outcome info = Execute({{"dpkg-deb", "-I", Deb().string()}});
+  EXPECT_EQ(info.exit_code, 0) << info.standard_error;
+  EXPECT_NE(info.standard_output.find("Description: misère Nim for two players"), std::string::npos)
+      << info.standard_output;
+}
+
+TEST_F(Package, PutsEveryFileUnderUsrAndNothingElse) {
+  std::vector<std::string> expected = {
+      "usr/bin/glimtok",
+      "usr/bin/glimtok-replay",
+      "usr/share/applications/glimtok.desktop",
+      "usr/share/doc/glimtok/README.md",
+      "usr/share/man/man6/glimtok-replay.6.gz",
+      "usr/share/man/man6/glimtok.6.gz",
+  };
+  for (const int size : kIconSizes) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    expected.push_back("usr/share/icons/hicolor/" + folder + "/apps/glimtok.png");
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(Root())) {
+    if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), Root()).string());
+  }
+  std::ranges::sort(files);
+  std::ranges::sort(expected);
+  EXPECT_EQ(files, expected);
+  for (const char* program : {"usr/bin/glimtok", "usr/bin/glimtok-replay"}) {
+    EXPECT_NE(fs::status(Root() / program).permissions() & fs::perms::others_exec, fs::perms::none)
+        << program;
+  }
+}
+
+TEST_F(Package, HasADesktopEntryThatValidatesAndNamesTheInstalledGameAndIcon) {
+  const Outcome validated = Execute(
+      {{"desktop-file-validate", (Root() / "usr/share/applications/glimtok.desktop").string()}});
+  EXPECT_EQ(validated.exit_code, 0) << validated.standard_output << validated.standard_error;
+  EXPECT_EQ(validated.standard_output + validated.standard_error, "");
+
+  const auto entry = DesktopEntry();
+  const std::map<std::string, std::string> expected = {
+      {"Type", "Application"}, {"Name", "Glim-Tok"},  {"Exec", "glimtok"},
+      {"Icon", "glimtok"},     {"Terminal", "false"}, {"Categories", "Game;BoardGame;"},
+  };
+  for (const auto& [key, value] : expected) {
+    EXPECT_EQ(entry.contains(key) ? entry.at(key) : "(missing)", value) << key;
+  }
+  EXPECT_TRUE(fs::exists(Root() / "usr/bin" / entry.at("Exec")));
+  for (const int size : kIconSizes) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    const auto icon = record::read_png(Root() / "usr/share/icons/hicolor" / folder / "apps" /
+                                       (entry.at("Icon") + ".png"));
+    ASSERT_TRUE(icon.has_value()) << size;
+    EXPECT_EQ(icon->width, size);
+    EXPECT_EQ(icon->height, size);
+  }
+}
+
+TEST_F(Package, ItsReplayToolShowsTheFarewell) {
+  const Outcome farewell = Execute({{(Root() / "usr/bin/glimtok-replay").string(), "x"}});
+  EXPECT_EQ(farewell.exit_code, 0);
+  EXPECT_EQ(farewell.standard_output, kFarewell);
+  EXPECT_EQ(farewell.standard_error, "");
+}
+
+TEST_F(Package, ItsGameWithoutADisplaySaysWhyAndEndsAsTheGraphicsFailure) {
+  const Outcome failed = Execute({{(Root() / "usr/bin/glimtok").string()},
+                                  {"DISPLAY", "WAYLAND_DISPLAY"},
+                                  {{"SDL_AUDIODRIVER", "dummy"}}});
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(failed.standard_output, "");
+  const auto lines = Lines(failed.standard_error);
+  ASSERT_EQ(lines.size(), 2u) << failed.standard_error;
+  EXPECT_TRUE(lines[0].starts_with("glimtok: ")) << lines[0];
+  EXPECT_EQ(lines[1], "BGI Error: Graphics not initialized (use InitGraph)");
+}
+
+TEST_F(Package, ItsGameOpensItsWindowOnADisplayAndEndsOnSigterm) {
+  Background display(
+      {{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}}, 3);
+  const auto number = display.line(10s);
+  ASSERT_TRUE(number.has_value()) << "Xvfb did not start";
+  const std::pair<std::string, std::string> on_display{"DISPLAY", ":" + *number};
+
+  Background game({{(Root() / "usr/bin/glimtok").string()},
+                   {"WAYLAND_DISPLAY"},
+                   {on_display, {"SDL_AUDIODRIVER", "dummy"}}});
+  std::string window;
+  for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+       window.empty() && std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(20ms)) {
+    window = Trimmed(
+        Execute({{"xdotool", "search", "--onlyvisible", "--name", "^Glim-Tok$"}, {}, {on_display}})
+            .standard_output);
+  }
+  EXPECT_FALSE(window.empty()) << "no window titled Glim-Tok";
+  EXPECT_EQ(game.end(SIGTERM), 255);
+}
+
+TEST_F(Package, HasManualPagesThatRenderWithoutWarnings) {
+  for (const char* name : {"glimtok", "glimtok-replay"}) {
+    const fs::path page = Root() / "usr/share/man/man6" / (std::string(name) + ".6.gz");
+    const Outcome rendered =
+        Execute({{"sh", "-c", "gzip -dc \"$0\" | groff -man -Tutf8 -ww -P-cbou", page.string()},
+                 {},
+                 {{"LC_ALL", "C.UTF-8"}}});
+    EXPECT_EQ(rendered.exit_code, 0) << name;
+    EXPECT_EQ(rendered.standard_error, "") << name;
+    const auto lines = Lines(rendered.standard_output);
+    const auto heading = std::ranges::find(lines, "NAME");
+    ASSERT_NE(heading, lines.end()) << rendered.standard_output;
+    ASSERT_NE(heading + 1, lines.end());
+    const std::string name_line = heading[1].substr(heading[1].find_first_not_of(' '));
+    EXPECT_TRUE(name_line.starts_with(std::string(name) + " - ")) << name_line;
+    EXPECT_NE(rendered.standard_output.find("EXIT STATUS"), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace glimtok::installtest
