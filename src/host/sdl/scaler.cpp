@@ -97,6 +97,21 @@ void Scaler::scale_row(const machine::Picture& picture, int source_row) {
   }
 }
 
+void Scaler::remember(const machine::Picture& picture, const std::vector<bool>& changed,
+                      bool full) {
+  // Only the changed rows differ from what was kept: copying those alone spares
+  // a whole picture's copy on every present.
+  if (full) {
+    last_ = picture;
+    return;
+  }
+  for (int row = 0; row < picture.height; ++row) {
+    if (!changed[row]) continue;
+    const std::size_t first = static_cast<std::size_t>(row) * picture.width;
+    std::copy_n(picture.rgb.begin() + first, picture.width, last_.rgb.begin() + first);
+  }
+}
+
 RowSpan Scaler::scale(const machine::Picture& picture, const Target& target) {
   const bool full = !valid_ || target.width != target_width_ || target.height != target_height_ ||
                     picture.width != last_.width || picture.height != last_.height;
@@ -132,7 +147,7 @@ RowSpan Scaler::scale(const machine::Picture& picture, const Target& target) {
     span.first = std::min(span.first, area_.y + y);
     span.end = std::max(span.end, area_.y + y + 1);
   }
-  last_ = picture;
+  remember(picture, changed, full);
   return span;
 }
 

@@ -68,6 +68,7 @@ class Scaler {
  private:
   void prepare(const machine::Picture& picture, const Target& target);
   void scale_row(const machine::Picture& picture, int source_row);
+  void remember(const machine::Picture& picture, const std::vector<bool>& changed, bool full);
 
   bool valid_ = false;
   int target_width_ = 0;
