@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/record/wav_file.h"
+#include "support/scratch_folder.h"
 
 namespace glimtok::record {
 namespace {
@@ -31,10 +32,13 @@ std::string tag_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return std::string(bytes.begin() + at, bytes.begin() + at + 4);
 }
 
+// Each test writes into a folder of its own: ctest runs them side by side.
 class WavFileTest : public ::testing::Test {
  protected:
-  fs::path path = fs::path(::testing::TempDir()) / "wav_file_test.wav";
-  void TearDown() override { fs::remove(path); }
+  void SetUp() override { fs::create_directories(scratch.path()); }
+
+  testing::ScratchFolder scratch{"wav_file"};
+  fs::path path = scratch.path() / "recording.wav";
 };
 
 TEST_F(WavFileTest, HeaderDescribesMono16BitPcmAt44100) {
