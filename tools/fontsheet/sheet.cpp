@@ -77,7 +77,7 @@ constexpr std::array<Placed, 10> kPlayTexts = {{
     {0, 2, 1, 10, 90, "IJKLMNO"},
     {2, 4, 3, 1, 165, "Press <x> to Exit Two Player Mode"},
     {2, 4, 3, 1, 175, "Press <q> to clear the screen"},
-    {2, 4, 2, 1, 186, "   Thanks, folks: Ann, Bo, Cy, Dee, Ed, Flo"},
+    {2, 4, 2, 1, 186, "   the playtesters, the proofreaders,"},
 }};
 
 // The turn boxes around the two labels, and the frame lines of a game screen.
