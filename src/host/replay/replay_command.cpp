@@ -8,9 +8,11 @@
 #include "host/replay/command_line.h"
 #include "host/replay/record_folder.h"
 #include "host/replay/replay.h"
-#include "host/replay/standard_streams.h"
+#include "host/streams/standard_streams.h"
 
 namespace glimtok::replay {
+using host::write_all;
+
 namespace {
 
 int refuse(std::string_view message, bool with_usage) {

@@ -1,46 +1,21 @@
 #include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "console/program_exit.h"
+#include "host/streams/standard_streams.h"
 #include "machine/display.h"
 
 namespace glimtok::sdl {
+using host::write_all;
+
 namespace {
 
 constexpr int kEndedExitCode = 255;
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-// A closed standard descriptor would be handed to the next file or socket
-// opened, the display's connection among them, and the program's writes
-// would land there. Held read-only, it refuses writes as the closed one did.
-void hold_closed_standard_streams() {
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int held = ::open("/dev/null", O_RDONLY);
-    if (held >= 0 && held != fd) {
-      ::dup2(held, fd);
-      ::close(held);
-    }
-  }
-}
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
 
@@ -54,9 +29,7 @@ int milliseconds_until(SdlHost::Clock::time_point until, SdlHost::Clock::time_po
 }  // namespace
 
 SdlHost::SdlHost() : output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {
-  hold_closed_standard_streams();
-  // A failed write must come back as an error, not end the process.
-  ::signal(SIGPIPE, SIG_IGN);
+  host::prepare_standard_streams();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A program that waits for keys has no reason to keep the screen saver off.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

@@ -1,11 +1,12 @@
-#include "host/replay/standard_streams.h"
+#include "host/streams/standard_streams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
-namespace glimtok::replay {
+namespace glimtok::host {
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -17,7 +18,7 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-void hold_closed_standard_streams() {
+void prepare_standard_streams() {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // Read-only: a write to it fails as a write to the closed one did.
@@ -27,6 +28,7 @@ void hold_closed_standard_streams() {
       ::close(held);
     }
   }
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
-}  // namespace glimtok::replay
+}  // namespace glimtok::host
