@@ -10,7 +10,7 @@
 
 #include "game/board.h"
 #include "game/practice.h"
-#include "host/sdl/scaler.h"
+#include "host/common/scaler.h"
 #include "machine/display.h"
 #include "program_session.h"
 #include "shell/title.h"
@@ -30,15 +30,15 @@ class Surface {
     benchmark::DoNotOptimize(pixels_.data());
   }
   void forget() { scaler_.forget(); }
-  sdl::RowSpan last_rows() const { return rows_; }
+  host::RowSpan last_rows() const { return rows_; }
 
  private:
   std::vector<std::uint32_t> pixels_;
   int width_;
   int height_;
   machine::Picture picture_;
-  sdl::Scaler scaler_;
-  sdl::RowSpan rows_;
+  host::Scaler scaler_;
+  host::RowSpan rows_;
 };
 
 struct PracticeScreens {

@@ -1,8 +1,8 @@
 #include "graphics/graph.h"
 
-#include "graphics/file_names.h"
+#include "file_names.h"
 #include "graphics/fill_patterns.h"
-#include "graphics/palette.h"
+#include "palette.h"
 
 namespace glimtok::graphics {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "graphics/graph.h"
-#include "graphics/palette.h"
-#include "graphics/raster.h"
+#include "palette.h"
+#include "raster.h"
 
 namespace glimtok::graphics {
 namespace {

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdint>
 
-#include "graphics/file_names.h"
+#include "file_names.h"
 #include "graphics/graph.h"
-#include "graphics/raster.h"
 #include "machine/character_rom.h"
+#include "raster.h"
 
 namespace glimtok::graphics {
 namespace {

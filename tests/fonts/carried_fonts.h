@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "graphics/font_image.h"
-#include "graphics/images/carried_images.h"
+#include "graphics/stored_images.h"
 
 namespace glimtok::fonts::testing {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "graph_fixture.h"
-#include "graphics/images/carried_images.h"
+#include "graphics/stored_images.h"
 
 namespace glimtok::graphics::testing {
 namespace {

@@ -18,16 +18,17 @@
 #include <thread>
 #include <vector>
 
-#include "audio_stream.h"
-#include "host/sdl/program_clock.h"
+#include "host/common/program_clock.h"
+#include "support/audio_stream.h"
 
 namespace glimtok::sdl {
 namespace {
 
+using glimtok::testing::runs_of;
+using glimtok::testing::sign_changes;
+using host::ProgramClock;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
-using testing::runs_of;
-using testing::sign_changes;
 
 // Runs a speaker through the disk driver and hands back the written stream.
 class DiskSpeaker : public ::testing::Test {
@@ -95,7 +96,7 @@ TEST_F(DiskSpeaker, AClickIsFiftyMillisecondsToTheSample) {
   // Two moves in quick succession: two clicks of 50 Hz for 50 ms.
   play(speaker_, {{50, 50}, {0, 30}, {50, 50}, {0, 0}});
   const auto stream = captured(samples(330));
-  std::vector<testing::Run> tones;
+  std::vector<glimtok::testing::Run> tones;
   for (const auto& run : runs_of(stream)) {
     if (run.sounding) tones.push_back(run);
   }
@@ -110,12 +111,12 @@ TEST_F(DiskSpeaker, AClickIsFiftyMillisecondsToTheSample) {
 TEST_F(DiskSpeaker, TheFanfareChangesPitchWithNoGapAndKeepsItsPause) {
   play(speaker_, {{600, 200}, {900, 100}, {0, 200}, {600, 200}, {900, 400}, {0, 0}});
   const auto stream = captured(samples(1300));
-  std::vector<testing::Run> runs = runs_of(stream);
+  std::vector<glimtok::testing::Run> runs = runs_of(stream);
   // Leading silence, a figure, the pause, a figure, trailing silence.
   ASSERT_EQ(runs.size(), 5u);
-  const testing::Run& first = runs[1];
-  const testing::Run& pause = runs[2];
-  const testing::Run& second = runs[3];
+  const glimtok::testing::Run& first = runs[1];
+  const glimtok::testing::Run& pause = runs[2];
+  const glimtok::testing::Run& second = runs[3];
   EXPECT_EQ(first.length, 8820u + 4410u);
   EXPECT_EQ(pause.length, 8820u);
   EXPECT_EQ(second.length, 8820u + 17640u);

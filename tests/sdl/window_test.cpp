@@ -18,11 +18,11 @@
 #include <variant>
 #include <vector>
 
-#include "audio_stream.h"
 #include "child_process.h"
+#include "host/common/scaler.h"
 #include "host/replay/replay.h"
-#include "host/sdl/scaler.h"
 #include "machine/display.h"
+#include "support/audio_stream.h"
 #include "virtual_display.h"
 #include "xwd_image.h"
 
@@ -66,7 +66,7 @@ machine::VideoMemory screen_in_last_delay(std::string_view script) {
 // Source pixels the window shows in another colour at their centres, plus
 // window pixels outside the 4:3 picture that are not black.
 int wrong_pixels(const XwdImage& window, const machine::Picture& picture) {
-  const Rect area = letterbox(window.width, window.height);
+  const host::Rect area = host::letterbox(window.width, window.height);
   int wrong = 0;
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
@@ -96,7 +96,7 @@ enum class Output : std::uint8_t {
 // The speaker's stream as SDL's disk driver wrote it, from its first sound on.
 struct Capture {
   std::vector<std::int16_t> stream;
-  std::vector<testing::Run> runs;
+  std::vector<glimtok::testing::Run> runs;
 };
 
 Capture captured_audio(const std::string& path) {
@@ -104,7 +104,7 @@ Capture captured_audio(const std::string& path) {
   Capture capture;
   capture.stream.resize(bytes.size() / 2);
   std::memcpy(capture.stream.data(), bytes.data(), capture.stream.size() * 2);
-  for (const auto& run : testing::runs_of(capture.stream)) {
+  for (const auto& run : glimtok::testing::runs_of(capture.stream)) {
     if (run.sounding || !capture.runs.empty()) capture.runs.push_back(run);
   }
   return capture;
@@ -296,8 +296,8 @@ TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
   const std::string bytes = testing::read_file(audio);
   std::vector<std::int16_t> stream(bytes.size() / 2);
   std::memcpy(stream.data(), bytes.data(), stream.size() * 2);
-  std::vector<testing::Run> runs;
-  for (const auto& run : testing::runs_of(stream)) {
+  std::vector<glimtok::testing::Run> runs;
+  for (const auto& run : glimtok::testing::runs_of(stream)) {
     if (run.sounding || !runs.empty()) runs.push_back(run);
   }
   // Click, silence, click, silence, the last click, a moment's silence while
@@ -307,9 +307,9 @@ TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
   ASSERT_GE(runs.size(), 9u);
   const std::size_t last = runs.size() - 1;
   EXPECT_FALSE(runs[last].sounding);
-  const testing::Run& second_figure = runs[last - 1];
-  const testing::Run& pause = runs[last - 2];
-  const testing::Run& first_figure = runs[last - 3];
+  const glimtok::testing::Run& second_figure = runs[last - 1];
+  const glimtok::testing::Run& pause = runs[last - 2];
+  const glimtok::testing::Run& first_figure = runs[last - 3];
   constexpr double kMillisecond = 44.1;
   for (std::size_t click : {0u, 2u, 4u}) {
     EXPECT_NEAR(runs[click].length, 2205.0, kMillisecond) << "click " << click / 2 + 1;
@@ -318,10 +318,10 @@ TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
   EXPECT_NEAR(pause.length, 8820.0, kMillisecond);
   EXPECT_NEAR(second_figure.length, 8820.0 + 17640.0, kMillisecond);
   // 600 Hz for 200 ms, then 900 Hz: about 240 and 180 or 720 half cycles.
-  EXPECT_NEAR(testing::sign_changes(stream, first_figure.start, 8820), 239, 1);
-  EXPECT_NEAR(testing::sign_changes(stream, first_figure.start + 8820, 4410), 179, 1);
-  EXPECT_NEAR(testing::sign_changes(stream, second_figure.start, 8820), 239, 1);
-  EXPECT_NEAR(testing::sign_changes(stream, second_figure.start + 8820, 17640), 719, 1);
+  EXPECT_NEAR(glimtok::testing::sign_changes(stream, first_figure.start, 8820), 239, 1);
+  EXPECT_NEAR(glimtok::testing::sign_changes(stream, first_figure.start + 8820, 4410), 179, 1);
+  EXPECT_NEAR(glimtok::testing::sign_changes(stream, second_figure.start, 8820), 239, 1);
+  EXPECT_NEAR(glimtok::testing::sign_changes(stream, second_figure.start + 8820, 17640), 719, 1);
 }
 
 class FailedOutput : public GameWindow, public ::testing::WithParamInterface<Output> {};
@@ -465,7 +465,7 @@ TEST_P(EndInTheFanfare, EndsWithin100msAt255AndCutsTheTone) {
   // first figure whole before a second one starts, the second never whole.
   const Capture sound = captured_audio(audio);
   ASSERT_NO_FATAL_FAILURE(expect_three_clicks(sound));
-  std::vector<testing::Run> fanfare;
+  std::vector<glimtok::testing::Run> fanfare;
   for (std::size_t i = 6; i < sound.runs.size(); ++i) {
     if (sound.runs[i].sounding) fanfare.push_back(sound.runs[i]);
   }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "graphics/images/carried_images.h"
+#include "graphics/stored_images.h"
 
 namespace glimtok::testing {
 namespace {

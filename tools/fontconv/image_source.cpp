@@ -23,7 +23,7 @@ std::string byte_lines(const std::vector<std::uint8_t>& bytes) {
 std::string image_source(const std::vector<NamedImage>& images) {
   std::string out =
       "// Generated at build time by glimtok-fontconv; do not edit.\n"
-      "#include \"graphics/images/carried_images.h\"\n\n"
+      "#include \"graphics/stored_images.h\"\n\n"
       "namespace glimtok::graphics::images {\n"
       "namespace {\n";
   for (const NamedImage& image : images) {

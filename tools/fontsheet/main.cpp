@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "fontsheet/sheet.h"
 #include "graphics/graph.h"
-#include "graphics/images/carried_images.h"
+#include "graphics/stored_images.h"
 #include "host/record/png_file.h"
 #include "machine/host.h"
 #include "machine/machine.h"

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/standard_streams.h"
 #include "host/replay/replay_command.h"
-#include "host/streams/standard_streams.h"
 
 int main(int argc, char** argv) {
   glimtok::host::prepare_standard_streams();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/program_exit.h"
-#include "host/streams/standard_streams.h"
+#include "host/common/standard_streams.h"
 #include "machine/display.h"
 
 namespace glimtok::sdl {

@@ -26,6 +26,20 @@ bool has_alsa_playback_device() {
   return false;
 }
 
+// PipeWire's client library prints on standard error when it finds no
+// configuration, as on a machine that has its libraries but runs no server,
+// so it is tried only where its server's socket exists.
+bool has_pipewire_socket() {
+  const char* remote = std::getenv("PIPEWIRE_REMOTE");
+  const std::string name = remote && *remote ? remote : "pipewire-0";
+  if (name.starts_with('/')) return std::filesystem::exists(name);
+  for (const char* variable : {"PIPEWIRE_RUNTIME_DIR", "XDG_RUNTIME_DIR"}) {
+    const char* folder = std::getenv(variable);
+    if (folder && *folder) return std::filesystem::exists(std::filesystem::path(folder) / name);
+  }
+  return false;
+}
+
 // The drivers to try, in SDL's order of preference. Left to itself SDL also
 // tries some that print on standard error when they find no device or server.
 // ALSA named by the user is still skipped where it can only fail aloud.
@@ -40,7 +54,7 @@ std::vector<std::string> driver_candidates() {
   std::vector<std::string> drivers;
   for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
     const std::string driver = SDL_GetAudioDriver(i);
-    const bool quiet = driver == "pulseaudio" || driver == "pipewire" ||
+    const bool quiet = driver == "pulseaudio" || (driver == "pipewire" && has_pipewire_socket()) ||
                        (driver == "alsa" && has_alsa_playback_device());
     if (quiet) drivers.push_back(driver);
   }
@@ -100,7 +114,7 @@ std::uint64_t SpeakerOutput::stream_sample(Clock::time_point time) const {
          static_cast<std::uint64_t>(since_anchor_ns) * sample_rate_hz_ / 1'000'000'000u;
 }
 
-void SpeakerOutput::change(std::uint32_t frequency_hz, ProgramClock::Moment when) {
+void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Moment when) {
   std::lock_guard lock(mutex_);
   if (!generator_) return;
   // A new anchor only while nothing sounds or waits, so that a run of tones

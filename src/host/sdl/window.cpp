@@ -119,13 +119,13 @@ void Window::present(const machine::Picture& picture) {
 
   const bool direct = is_xrgb(surface);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  Target target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
-                surface->pitch / 4};
+  host::Target target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                      surface->pitch / 4};
   if (!direct) {
     staging_.resize(static_cast<std::size_t>(surface->w) * surface->h);
     target = {staging_.data(), surface->w, surface->h, surface->w};
   }
-  const RowSpan rows = scaler_.scale(picture, target);
+  const host::RowSpan rows = scaler_.scale(picture, target);
   if (!direct && !rows.empty()) {
     SDL_ConvertPixels(surface->w, rows.end - rows.first, SDL_PIXELFORMAT_RGB888,
                       staging_.data() + static_cast<std::size_t>(rows.first) * surface->w,

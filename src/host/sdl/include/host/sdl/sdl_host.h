@@ -1,0 +1,96 @@
+#pragma once
+// The window host: the program's screen in a window, its keys from the
+// window's keyboard, its speaker on the audio output, its delays in real time.
+// It presents only when the program blocks and sleeps in the event wait.
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "host/common/program_clock.h"
+#include "host/sdl/key_translator.h"
+#include "host/sdl/signal_watcher.h"
+#include "host/sdl/speaker_output.h"
+#include "host/sdl/window.h"
+#include "machine/display.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+
+union SDL_Event;
+
+namespace glimtok::sdl {
+
+class SdlHost final : public machine::Host {
+ public:
+  using Clock = host::ProgramClock::Clock;
+
+  // Half a period of the text cursor's blink: 8 frames at 60 Hz.
+  static constexpr auto kCursorBlinkHalfPeriod = std::chrono::milliseconds(133);
+
+  // Construct it before any other thread is started: it takes the signals.
+  SdlHost();
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+  ~SdlHost() override;
+
+  machine::Machine& machine() { return machine_; }
+  // The run is over: the speaker falls silent and the window disappears.
+  void finish();
+
+  void wait_for_key() override;
+  void delay(std::uint32_t delay_ms) override;
+  void speaker_changed() override;
+  bool open_graphics() override;
+  bool write(machine::Stream stream, std::string_view bytes) override;
+  bool output_is_terminal() const override { return output_is_terminal_; }
+
+ private:
+  void on_signal(int signal);
+  void wake();
+  void handle(const SDL_Event& event);
+  void handle_pending_events();
+  // Sleeps until an event, `until`, or for good; handles the event.
+  void wait_for_event(std::optional<Clock::time_point> until);
+  void present_if_needed(Clock::time_point now);
+  bool cursor_shown(Clock::time_point now) const;
+  const machine::Picture& picture(bool cursor);
+  // When the text cursor next blinks; nothing in graphics mode.
+  std::optional<Clock::time_point> next_blink(Clock::time_point now) const;
+  void end_if_asked();
+  [[noreturn]] void end_now();
+
+  machine::Machine machine_{*this};
+  KeyTranslator keys_;
+  host::ProgramClock clock_;
+  SpeakerOutput speaker_;
+  std::unique_ptr<Window> window_;
+  bool window_failed_ = false;
+  bool audio_tried_ = false;
+  bool output_is_terminal_ = false;
+  const Clock::time_point cursor_epoch_ = Clock::now();
+  std::optional<std::uint64_t> presented_generation_;
+  bool presented_cursor_ = false;
+  // The picture with the cursor off and on, each made once per generation,
+  // so that a blink renders nothing.
+  struct RenderedPicture {
+    std::uint64_t generation = 0;
+    machine::Picture picture;
+  };
+  std::array<RenderedPicture, 2> pictures_;
+
+  // Shared with the signal thread.
+  std::atomic<bool> end_asked_{false};
+  std::mutex wake_mutex_;
+  std::condition_variable woken_;
+  bool wake_pending_ = false;
+  bool events_running_ = false;  // SDL's event queue takes wake-up events
+
+  std::unique_ptr<SignalWatcher> signals_;
+};
+
+}  // namespace glimtok::sdl

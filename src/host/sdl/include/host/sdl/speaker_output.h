@@ -1,0 +1,68 @@
+#pragma once
+// The speaker on the computer's audio output. The device runs from opening
+// to closing without a pause, so its stream is a clock: each change of the
+// speaker is stamped with the program's time, mapped onto the stream a fixed
+// latency ahead, and lands at that sample whatever the buffer size.
+
+#include <SDL_audio.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "host/common/program_clock.h"
+#include "host/common/tone_generator.h"
+
+namespace glimtok::sdl {
+
+class SpeakerOutput {
+ public:
+  using Clock = host::ProgramClock::Clock;
+
+  SpeakerOutput() = default;
+  SpeakerOutput(const SpeakerOutput&) = delete;
+  SpeakerOutput& operator=(const SpeakerOutput&) = delete;
+  ~SpeakerOutput() { close(); }
+
+  // Opens the audio device (the driver that SDL_AUDIODRIVER names, or the
+  // first that works of those that cannot litter standard error); false when
+  // there is none, and then the speaker stays silent.
+  bool open();
+  void close();
+  bool is_open() const { return device_ != 0; }
+
+  // The speaker sounds `frequency_hz` (0: silent) from the program's moment `when` on.
+  void change(std::uint32_t frequency_hz, host::ProgramClock::Moment when);
+  // Silent at once.
+  void silence();
+
+  // The number of samples rendered so far, and their rate.
+  std::uint64_t rendered_samples();
+  std::uint32_t sample_rate_hz() const { return sample_rate_hz_; }
+
+  static constexpr std::int16_t kAmplitude = 3000;
+  // How far behind the wall clock the program's time usually runs (the host's
+  // late wake-ups): the stream is that far, and a buffer, ahead of it.
+  static constexpr auto kLatencyMargin = std::chrono::milliseconds(10);
+
+ private:
+  static void fill(void* self, Uint8* stream, int length_bytes);
+  std::uint64_t stream_sample(Clock::time_point time) const;
+
+  SDL_AudioDeviceID device_ = 0;
+  std::uint32_t sample_rate_hz_ = 0;
+  std::uint64_t latency_samples_ = 0;
+
+  std::mutex mutex_;  // guards what follows, shared with the audio thread
+  std::optional<host::ToneGenerator> generator_;
+  // The audio clock: when the device last asked for samples, and from where.
+  bool filled_ = false;
+  Clock::time_point fill_time_{};
+  std::uint64_t fill_start_ = 0;
+  // The program's time `anchor_time_` corresponds to stream sample `anchor_sample_`.
+  bool anchored_ = false;
+  Clock::time_point anchor_time_{};
+  std::uint64_t anchor_sample_ = 0;
+};
+
+}  // namespace glimtok::sdl

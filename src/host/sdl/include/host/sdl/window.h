@@ -1,0 +1,58 @@
+#pragma once
+// The window that shows the adapter's picture: its own scaling into the
+// window's surface, no GPU renderer.
+
+#include <SDL_video.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/common/scaler.h"
+#include "machine/display.h"
+
+namespace glimtok::sdl {
+
+// The largest whole multiple of 320x240 within three quarters of the desktop.
+struct WindowSize {
+  int width;
+  int height;
+};
+WindowSize default_window_size(int desktop_width, int desktop_height);
+
+class Window {
+ public:
+  static constexpr const char* kTitle = "Glim-Tok";
+
+  // Starts SDL's video and opens the window; nothing, with the reason in
+  // `error`, when there is no display to open it on.
+  static std::unique_ptr<Window> open(std::string& error);
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  ~Window();
+
+  // Shows the picture, redrawing only the rows that changed since the last.
+  void present(const machine::Picture& picture);
+  // Whether the window needs a present even with an unchanged picture.
+  bool needs_present() const { return lost_ || exposed_; }
+  // The window's size changed: everything is drawn again.
+  void size_changed() { lost_ = true; }
+  // The window system lost what was shown: it is sent again.
+  void exposed() { exposed_ = true; }
+  void toggle_fullscreen();
+
+  std::uint32_t id() const { return SDL_GetWindowID(window_); }
+
+ private:
+  explicit Window(SDL_Window* window) : window_(window) {}
+
+  SDL_Window* window_;
+  host::Scaler scaler_;
+  std::vector<std::uint32_t> staging_;  // for a surface whose format is not 0xXXRRGGBB
+  SDL_Surface* surface_ = nullptr;
+  bool lost_ = true;
+  bool exposed_ = false;
+};
+
+}  // namespace glimtok::sdl
