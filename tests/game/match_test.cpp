@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "screen_checks.h"
 
 namespace glimtok::gametest {
@@ -14,6 +16,10 @@ struct MovesCase {
   const char* to_move;  // the turn label afterwards
   int clicks;
 };
+
+void PrintTo(const MovesCase& c, std::ostream* out) {
+  *out << '"' << c.keys << '"';
+}
 
 constexpr const char* kOne = "Player One";
 constexpr const char* kTwo = "Player Two";
@@ -45,14 +51,12 @@ constexpr MovesCase kMoves[] = {
 
 class Moves : public ::testing::TestWithParam<MovesCase> {};
 
-TEST_P(Moves, ShadeOnlyFreeCirclesAndHandTheTurnOverOncePerMove) {
+TEST_P(Moves, ShadeOnlyFreeCirclesHandTheTurnOverOnceAndClickOncePerAcceptedMove) {
   const Picture start = ScreenAfter("1");
   const Picture expected = WithTurnLabel(Shaded(start, GetParam().shaded), GetParam().to_move);
-  EXPECT_TRUE(SameScreen(ScreenAfter(std::string("1") + GetParam().keys), expected));
-}
-
-TEST_P(Moves, ClickOncePerAcceptedMoveAndNeverForARefusedKey) {
   const auto result = RunScript(std::string("1") + GetParam().keys);
+  ASSERT_TRUE(result.script_ended);
+  EXPECT_TRUE(SameScreen(result.final_screen.video, expected));
   EXPECT_EQ(replay::speaker_log_lines(result.speaker), ClickLog(GetParam().clicks));
 }
 
@@ -64,37 +68,34 @@ struct EndingCase {
   int clicks;
 };
 
+void PrintTo(const EndingCase& c, std::ostream* out) {
+  *out << '"' << c.keys << '"';
+}
+
 constexpr EndingCase kEndings[] = {
     {"ADI", kTwo, 3}, {"ABDI", kTwo, 3}, {"IDA", kTwo, 3}, {"CBADI", kTwo, 5}, {"HDCAMI", kOne, 6},
 };
 
-class Ending : public ::testing::TestWithParam<EndingCase> {
- protected:
-  int end_ms() const { return 50 * GetParam().clicks; }
-  replay::ReplayResult play() const { return RunScript(std::string("1") + GetParam().keys); }
-};
+class Ending : public ::testing::TestWithParam<EndingCase> {};
 
-TEST_P(Ending, ShowsTheLoserAtTheTopAndWinsUnderTheOtherPlayersName) {
+// The whole ending from one replay: the end screen through the fanfare and the pause,
+// the sounds in order, and the title again with its first line in cyan.
+TEST_P(Ending, ShowsTheLoserAndTheWinnerClicksPlaysTheFanfarePausesAndReturnsToTheTitle) {
+  const int end_ms = 50 * GetParam().clicks;
   const Picture board =
       WithTurnLabel(Shaded(ScreenAfter("1"), "ABCDEFGHIJKLMNO"), GetParam().winner);
   const Picture expected = ReferenceDrawing(board)
                                .text({1, 3, 1, 120, 35, "You Lose !!!"})
                                .text({1, 3, 1, 210, 100, "Wins !!!"})
                                .picture();
-  const auto result = play();
-  EXPECT_TRUE(SameScreen(ScreenAtDelay(result, end_ms()), expected)) << "during the fanfare";
-  EXPECT_TRUE(SameScreen(ScreenAtDelay(result, end_ms() + 1100), expected)) << "during the pause";
-}
+  std::vector<std::string> sounds = ClickLog(GetParam().clicks);
+  for (auto& line : FanfareLog(end_ms)) sounds.push_back(line);
+  sounds.push_back(std::to_string(end_ms + 1100) + " delay 3000");
 
-TEST_P(Ending, ClicksThenPlaysTheFanfareThenPausesThreeSeconds) {
-  std::vector<std::string> expected = ClickLog(GetParam().clicks);
-  for (auto& line : FanfareLog(end_ms())) expected.push_back(line);
-  expected.push_back(std::to_string(end_ms() + 1100) + " delay 3000");
-  EXPECT_EQ(replay::speaker_log_lines(play().speaker), expected);
-}
-
-TEST_P(Ending, ReturnsToTheTitleWithItsFirstLineInCyan) {
-  const auto result = play();
+  const auto result = RunScript(std::string("1") + GetParam().keys);
+  EXPECT_TRUE(SameScreen(ScreenAtDelay(result, end_ms), expected)) << "during the fanfare";
+  EXPECT_TRUE(SameScreen(ScreenAtDelay(result, end_ms + 1100), expected)) << "during the pause";
+  EXPECT_EQ(replay::speaker_log_lines(result.speaker), sounds);
   EXPECT_TRUE(result.script_ended);
   EXPECT_TRUE(SameScreen(result.final_screen.video, TitleWithFirstLine(1)));
 }

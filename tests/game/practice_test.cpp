@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "screen_checks.h"
 
 namespace glimtok::gametest {
@@ -12,6 +14,10 @@ struct PracticeCase {
   const char* shaded;  // circles shaded afterwards
   int clicks;
 };
+
+void PrintTo(const PracticeCase& c, std::ostream* out) {
+  *out << '"' << c.keys << '"';
+}
 
 constexpr PracticeCase kPractice[] = {
     {"AA", "ABC", 2},  // shading again changes nothing and clicks again
@@ -25,13 +31,11 @@ constexpr PracticeCase kPractice[] = {
 
 class Practice : public ::testing::TestWithParam<PracticeCase> {};
 
-TEST_P(Practice, ShowsTheShadingOfEveryLetterSinceTheBoardWasLastCleared) {
+TEST_P(Practice, ShowsTheShadingOfEveryLetterSinceTheBoardWasLastClearedAndClicksOncePerLetter) {
   const Picture expected = Shaded(ScreenAfter("3"), GetParam().shaded);
-  EXPECT_TRUE(SameScreen(ScreenAfter(std::string("3") + GetParam().keys), expected));
-}
-
-TEST_P(Practice, ClicksOncePerLetter) {
   const auto result = RunScript(std::string("3") + GetParam().keys);
+  ASSERT_TRUE(result.script_ended);
+  EXPECT_TRUE(SameScreen(result.final_screen.video, expected));
   EXPECT_EQ(replay::speaker_log_lines(result.speaker), ClickLog(GetParam().clicks));
 }
 

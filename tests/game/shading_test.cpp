@@ -42,15 +42,15 @@ class Shading : public ::testing::TestWithParam<std::tuple<FloodCase, Mode, Case
   }
 };
 
-TEST_P(Shading, FillsTheNamedCircleAndItsRightNeighboursWithTheInterleavePatternOnly) {
+// One replay per row: what it shows and what it sounds.
+TEST_P(Shading, FillsTheNamedCircleAndItsRightNeighboursWithTheInterleavePatternAndClicksOnce) {
   const Picture before = ScreenAfter(mode_key());
   Picture expected = Shaded(before, flood().flooded);
   if (std::get<1>(GetParam()) == Mode::Match) expected = WithTurnLabel(expected, "Player Two");
-  EXPECT_TRUE(SameScreen(ScreenAfter(mode_key() + typed()), expected));
-}
-
-TEST_P(Shading, ClicksOnce) {
-  EXPECT_EQ(replay::speaker_log_lines(RunScript(mode_key() + typed()).speaker), ClickLog(1));
+  const auto result = RunScript(mode_key() + typed());
+  ASSERT_TRUE(result.script_ended);
+  EXPECT_TRUE(SameScreen(result.final_screen.video, expected));
+  EXPECT_EQ(replay::speaker_log_lines(result.speaker), ClickLog(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(FloodTable, Shading,
