@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "console/program_exit.h"
 #include "support/recording_host.h"
@@ -134,56 +137,108 @@ TEST_F(ConsoleTest, SpeakerTonesStopsAndDelays) {
   EXPECT_FALSE(host.machine.speaker.sounding());
 }
 
-TEST_F(ConsoleTest, CtrlBreakActsAtTheNextKeyRead) {
-  host.machine.keyboard.push({'1', 0x02});
-  host.machine.keyboard.push({'2', 0x03});
-  host.machine.ctrl_break = true;
-  EXPECT_EQ(run([&] { console.read_key(); }), 255);
+// Ctrl+Break empties the buffer, writes "^C" and ends the program with 255 at the
+// next key read or text write, whenever it was pressed.
+struct CtrlBreakCase {
+  std::string name;
+  std::vector<BiosKey> typed_ahead;  // in the buffer when Ctrl+Break comes
+  bool while_waiting;                // pressed while the program waits for a key
+  std::string written_before;
+  std::function<void(Console&)> next;  // where it takes effect
+};
+
+void PrintTo(const CtrlBreakCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CtrlBreak : public ConsoleTest, public ::testing::WithParamInterface<CtrlBreakCase> {};
+
+TEST_P(CtrlBreak, EmptiesTheBufferWritesCaretCAndEndsWith255) {
+  const CtrlBreakCase& c = GetParam();
+  for (const BiosKey& key : c.typed_ahead) host.machine.keyboard.push(key);
+  console.write(c.written_before);
+  if (c.while_waiting) {
+    host.break_while_waiting = true;
+  } else {
+    host.machine.ctrl_break = true;
+  }
+  EXPECT_EQ(run([&] { c.next(console); }), 255);
   EXPECT_EQ(host.error, "^C\n");
-  EXPECT_EQ(host.output, "");
+  EXPECT_EQ(host.output, c.written_before);
   EXPECT_TRUE(host.machine.keyboard.empty());
 }
 
-TEST_F(ConsoleTest, CtrlBreakActsAtTheNextTextWriteInsteadOfTheWrite) {
-  console.write("before");
-  host.machine.ctrl_break = true;
-  EXPECT_EQ(run([&] { console.write("after"); }), 255);
-  EXPECT_EQ(host.output, "before");
-  EXPECT_EQ(host.error, "^C\n");
+INSTANTIATE_TEST_SUITE_P(
+    Moments, CtrlBreak,
+    ::testing::Values(
+        CtrlBreakCase{"AtTheNextKeyRead",
+                      {{'1', 0x02}, {'2', 0x03}},
+                      false,
+                      "",
+                      [](Console& console) { console.read_key(); }},
+        CtrlBreakCase{"AtTheNextTextWriteInsteadOfTheWrite",
+                      {},
+                      false,
+                      "before",
+                      [](Console& console) { console.write("after"); }},
+        CtrlBreakCase{
+            "WhileWaitingForAKey", {}, true, "", [](Console& console) { console.read_key(); }}),
+    [](const auto& info) { return info.param.name; });
+
+struct FailedWriteCase {
+  std::string name;
+  std::function<void(Console&)> write;
+};
+
+void PrintTo(const FailedWriteCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST_F(ConsoleTest, CtrlBreakWhileWaitingForAKeyEndsTheWait) {
-  struct BreakingHost : testing::RecordingHost {
-    void wait_for_key() override { machine.ctrl_break = true; }
-  } breaking;
-  Console breaking_console(breaking.machine);
-  EXPECT_EQ(run([&] { breaking_console.read_key(); }), 255);
-  EXPECT_EQ(breaking.error, "^C\n");
-}
+class FailedWrite : public ConsoleTest, public ::testing::WithParamInterface<FailedWriteCase> {};
 
-TEST_F(ConsoleTest, AFailedWriteEndsWithTheRunTimeError) {
+TEST_P(FailedWrite, EndsWithTheRunTimeError101) {
   host.fail_output = true;
-  EXPECT_EQ(run([&] { console.write("Thanks"); }), 101);
+  EXPECT_EQ(run([&] { GetParam().write(console); }), 101);
   EXPECT_TRUE(
       std::regex_match(host.error, std::regex("Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
       << host.error;
 }
 
-TEST_F(ConsoleTest, AFailedLineEndIsARunTimeErrorToo) {
-  host.fail_output = true;
-  EXPECT_EQ(run([&] { console.write_line(); }), 101);
-  EXPECT_EQ(host.error.rfind("Runtime error 101 at ", 0), 0u);
+INSTANTIATE_TEST_SUITE_P(
+    Writes, FailedWrite,
+    ::testing::Values(FailedWriteCase{"Text", [](Console& console) { console.write("Thanks"); }},
+                      FailedWriteCase{"LineEnd", [](Console& console) { console.write_line(); }}),
+    [](const auto& info) { return info.param.name; });
+
+// The place's first group is a 16-bit FNV-1a of the file's name folded in two (its halves
+// exclusive-ored), the second the line; both in hexadecimal. The tags were worked out
+// apart from the program: FNV-1a of "farewell.cpp" is 11661C76, of "a" E40C292C.
+struct ErrorPlaceCase {
+  const char* file;
+  std::uint32_t line;
+  std::string place;
+};
+
+void PrintTo(const ErrorPlaceCase& c, std::ostream* out) {
+  *out << c.file << ":" << c.line;
 }
 
-TEST_F(ConsoleTest, TheErrorPlaceNamesTheFailingStatement) {
+class ErrorPlace : public ConsoleTest, public ::testing::WithParamInterface<ErrorPlaceCase> {};
+
+TEST_P(ErrorPlace, IsTheTagOfTheFilesNameAndTheLineInHex) {
   host.fail_output = true;
-  const auto here = StatementPlace::here();
-  run([&] { console.write("x", Stream::Output, here); });
-  EXPECT_EQ(host.error, "Runtime error 101 at " + runtime_error_place(here) + ".\n");
-  char line[8];
-  std::snprintf(line, sizeof line, "%04X", here.line);
-  EXPECT_EQ(runtime_error_place(here).substr(5), line);
+  const StatementPlace place{GetParam().file, GetParam().line};
+  EXPECT_EQ(run([&] { console.write("x", Stream::Output, place); }), 101);
+  EXPECT_EQ(host.error, "Runtime error 101 at " + GetParam().place + ".\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    KnownAnswers, ErrorPlace,
+    ::testing::Values(ErrorPlaceCase{"farewell.cpp", 42, "0D10:002A"},
+                      // The folders do not count, so a place is the same wherever it was built.
+                      ErrorPlaceCase{"/home/someone/glimtok/src/program/shell/farewell.cpp", 42,
+                                     "0D10:002A"},
+                      ErrorPlaceCase{"a", 0x1234, "CD20:1234"}));
 
 TEST_F(ConsoleTest, WritesToTheErrorStreamAreNotChecked) {
   host.fail_output = true;

@@ -26,9 +26,14 @@ class RecordingHost : public machine::Host {
   std::vector<std::string> speaker;  // "tone 50", "stop", "delay 50"
   bool fail_output = false;
   bool graphics_available = true;
+  bool break_while_waiting = false;  // Ctrl+Break comes while the program waits for a key
   int key_reads = 0;
 
   void wait_for_key() override {
+    if (break_while_waiting) {
+      machine.ctrl_break = true;
+      return;
+    }
     if (keys.empty()) throw console::ProgramExit{kNoMoreKeys};
     machine.keyboard.push(keys.front());
     keys.pop_front();
