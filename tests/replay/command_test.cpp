@@ -1,6 +1,7 @@
 // glimtok-replay as a command: its exit status, its standard output and error,
 // and the record it writes with --out.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,9 +26,12 @@ using glimtok::testing::kFarewellOutput;
 using glimtok::testing::LinesOf;
 using glimtok::testing::ReadFile;
 using glimtok::testing::ScratchFolder;
+using ::testing::Eq;
 using testing::Finished;
+using ::testing::Matcher;
 using testing::Output;
 using testing::run_replay_process;
+using ::testing::StartsWith;
 
 const std::regex kRuntimeError("Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n");
 
@@ -40,30 +44,74 @@ std::vector<std::string> file_names(const fs::path& folder) {
   return names;
 }
 
-TEST(ReplayCommandTest, RunsTheProgramAndTakesItsExitStatus) {
-  const Finished run = run_replay_process({"x"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.standard_output, kFarewellOutput);
-  EXPECT_EQ(run.standard_error, "");
+// What a run with these arguments writes and how it ends.
+struct RunCase {
+  std::string name;
+  std::vector<std::string> args;
+  int exit_code;
+  Matcher<const std::string&> standard_output;
+  Matcher<const std::string&> standard_error;
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST(ReplayCommandTest, RefusedFontIsTheProgramsReportAndStatus) {
-  const Finished run = run_replay_process({"--refuse-font", "Triplex", "x"});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "\nTriplex font : Invalid font file ()\n");
+class ReplayCommandRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(ReplayCommandRun, EndsWithItsStatusAndWritesItsStreams) {
+  const Finished run = run_replay_process(GetParam().args);
+  EXPECT_EQ(run.exit_code, GetParam().exit_code);
+  EXPECT_THAT(run.standard_output, GetParam().standard_output);
+  EXPECT_THAT(run.standard_error, GetParam().standard_error);
 }
 
-TEST(ReplayCommandTest, NoGraphicsIsTheProgramsReportAndStatus) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--no-graphics", "x"}, {"--no-graphics-after", "0", "x"}}) {
-    const Finished run = run_replay_process(args);
-    EXPECT_EQ(run.exit_code, 1) << args[0];
-    EXPECT_EQ(run.standard_output, "") << args[0];
-    EXPECT_EQ(run.standard_error, "BGI Error: Graphics not initialized (use InitGraph)\n")
-        << args[0];
-  }
-}
+const std::string kNoGraphics = "BGI Error: Graphics not initialized (use InitGraph)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ReplayCommandRun,
+    ::testing::Values(
+        RunCase{"TheProgramsFarewellAndStatus", {"x"}, 0, Eq(kFarewellOutput), Eq("")},
+        RunCase{"ARefusedFontIsTheProgramsReportAndStatus",
+                {"--refuse-font", "Triplex", "x"},
+                1,
+                Eq(""),
+                Eq("\nTriplex font : Invalid font file ()\n")},
+        RunCase{"NoGraphicsIsTheProgramsReportAndStatus",
+                {"--no-graphics", "x"},
+                1,
+                Eq(""),
+                Eq(kNoGraphics)},
+        RunCase{"NoGraphicsAfterNoOpeningIsTheSame",
+                {"--no-graphics-after", "0", "x"},
+                1,
+                Eq(""),
+                Eq(kNoGraphics)},
+        RunCase{"AScriptThatRunsOutEndsWithThree",
+                {"a"},
+                3,
+                Eq(""),
+                Eq(std::string(glimtok::testing::kScriptEndedLine))},
+        RunCase{"CtrlBreakEndsWith255", {"{CtrlBreak}"}, 255, Eq(""), Eq("^C\n")},
+        RunCase{"AMalformedScriptIsRefusedWithItsPosition",
+                {"abcdef{Foo}"},
+                2,
+                Eq(""),
+                Eq("replay: key script: position 7: unknown key name {Foo}\n")},
+        RunCase{"HelpShowsTheUsage", {"--help"}, 0, StartsWith("usage: glimtok-replay"), Eq("")},
+        // "-x" types "-" and then "x": the menu ignores the first and says farewell at the second.
+        RunCase{"AScriptAfterADoubleDashMayBeginWithADash",
+                {"--", "-x"},
+                0,
+                Eq(kFarewellOutput),
+                Eq("")},
+        RunCase{"AnUnreadableScriptFileIsRefused",
+                {"@/nonexistent/keys"},
+                2,
+                Eq(""),
+                Eq("replay: cannot read the key script /nonexistent/keys: No such file or "
+                   "directory\n")}),
+    [](const auto& info) { return info.param.name; });
 
 // The program's own report when every write to standard output fails: the farewell's
 // first line, and so its place, is the same however the write came to fail.
@@ -129,26 +177,6 @@ TEST(ReplayCommandTest, GraphicsThatFailToReopenAfterThePoemEndWithOne) {
   EXPECT_EQ(run.standard_output, poem.standard_output);
 }
 
-TEST(ReplayCommandTest, ScriptThatRunsOutEndsWithThree) {
-  const Finished run = run_replay_process({"a"});
-  EXPECT_EQ(run.exit_code, 3);
-  EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "replay: key script ended\n");
-}
-
-TEST(ReplayCommandTest, CtrlBreakEndsWith255) {
-  const Finished run = run_replay_process({"{CtrlBreak}"});
-  EXPECT_EQ(run.exit_code, 255);
-  EXPECT_EQ(run.standard_error, "^C\n");
-}
-
-TEST(ReplayCommandTest, MalformedScriptIsRefusedWithItsPosition) {
-  const Finished run = run_replay_process({"abcdef{Foo}"});
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "replay: key script: position 7: unknown key name {Foo}\n");
-}
-
 struct UsageCase {
   std::vector<std::string> args;
   std::string message;
@@ -188,19 +216,6 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--refuse-driver", "ATT", "x"},
                   "--refuse-driver takes AT&T, CGA, EGA-VGA, Hercules or PC-3270, not \"ATT\""}));
 
-TEST(ReplayCommandTest, HelpShowsTheUsage) {
-  const Finished run = run_replay_process({"--help"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(run.standard_output.starts_with("usage: glimtok-replay")) << run.standard_output;
-}
-
-TEST(ReplayCommandTest, ScriptAfterDoubleDashMayBeginWithADash) {
-  // "-x" types "-" and then "x": the menu ignores the first and says farewell at the second.
-  const Finished run = run_replay_process({"--", "-x"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.standard_output, kFarewellOutput);
-}
-
 struct SourceCase {
   std::string contents;
   int exit_code;
@@ -236,13 +251,6 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"a\nx\n", 2,
                    "replay: key script: position 2: character 0x0A is not a printable key\n"},
         SourceCase{"", 3, "replay: key script ended\n"}));
-
-TEST(ReplayCommandTest, UnreadableScriptFileIsRefused) {
-  const Finished run = run_replay_process({"@/nonexistent/keys"});
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.standard_error,
-            "replay: cannot read the key script /nonexistent/keys: No such file or directory\n");
-}
 
 class RecordTest : public ::testing::Test {
  protected:
