@@ -2,12 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string_view>
 
-#include "fonts/carried_fonts.h"
+#include "graphics/font_image.h"
+#include "support/carried_fonts.h"
 
 namespace glimtok::fonts::testing {
 namespace {
+
+using glimtok::testing::CarriedFont;
+using glimtok::testing::kCarriedFonts;
+
+// The box around a glyph's pen positions, in font units.
+struct Extent {
+  int x_min = INT_MAX, x_max = INT_MIN, y_min = INT_MAX, y_max = INT_MIN;
+  int ops = 0;
+};
+
+Extent extent_of(const graphics::StrokeFontView& font, unsigned char character) {
+  Extent e;
+  font.for_each_op(character, [&](graphics::PenOp, int x, int y) {
+    e.x_min = std::min(e.x_min, x);
+    e.x_max = std::max(e.x_max, x);
+    e.y_min = std::min(e.y_min, y);
+    e.y_max = std::max(e.y_max, y);
+    ++e.ops;
+  });
+  return e;
+}
 
 constexpr std::string_view kDescenderLetters = "gjpqy";
 

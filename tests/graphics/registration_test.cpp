@@ -1,10 +1,12 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "graph_fixture.h"
 #include "graphics/stored_images.h"
+#include "support/carried_fonts.h"
 
 namespace glimtok::graphics::testing {
 namespace {
@@ -49,23 +51,48 @@ struct Damage {
   friend void PrintTo(const Damage& d, std::ostream* out) { *out << d.name; }
 };
 
+// Every way a font image can come damaged, tried on a small font made here and on each
+// font the program carries: registration refuses them all.
 const Damage kFontDamages[] = {
-    {"magic", [](auto& image) { image[0] = 'X'; }},
-    {"version", [](auto& image) { image[4] = 2; }},
-    {"name", [](auto& image) { image[6] = 'g'; }},
-    {"checksum", [](auto& image) { image[28] ^= 1; }},
-    {"body", [](auto& image) { image.back() ^= 0x40; }},
-    {"truncated", [](auto& image) { image.pop_back(); }},
-    {"lengthened", [](auto& image) { image.push_back(0); }},
-    {"header only", [](auto& image) { image.resize(20); }},
-    {"empty", [](auto& image) { image.clear(); }},
+    {"WrongMagic", [](auto& image) { image[0] = 'X'; }},
+    {"WrongVersion", [](auto& image) { image[4] = 2; }},
+    {"WrongName", [](auto& image) { image[6] = 'g'; }},
+    {"WrongChecksum", [](auto& image) { image[28] ^= 1; }},
+    {"FlippedBitInTheGlyphTable", [](auto& image) { image[kFontHeaderSize] ^= 0x01; }},
+    {"FlippedBitMidBody", [](auto& image) { image[(kFontHeaderSize + image.size()) / 2] ^= 0x10; }},
+    {"FlippedBitInTheLastStroke", [](auto& image) { image.back() ^= 0x40; }},
+    {"OneByteShort", [](auto& image) { image.pop_back(); }},
+    {"OneByteLong", [](auto& image) { image.push_back(0); }},
+    {"CutBeforeTheChecksum", [](auto& image) { image.resize(20); }},
+    {"CutInsideTheHeader", [](auto& image) { image.resize(kFontHeaderSize - 4); }},
+    {"Empty", [](auto& image) { image.clear(); }},
 };
 
-class GraphDamagedFont : public GraphRegistration, public ::testing::WithParamInterface<Damage> {};
+struct FontImage {
+  std::string name;
+  std::vector<std::uint8_t> image;
+  int number;  // the number it registers under when whole
+  friend void PrintTo(const FontImage& font, std::ostream* out) { *out << font.name; }
+};
+
+std::vector<FontImage> font_images() {
+  std::vector<FontImage> fonts = {{"Made", sound_font("Gothic"), GothicFont}};
+  for (const auto& carried : glimtok::testing::kCarriedFonts) {
+    fonts.push_back({std::string(carried.name),
+                     {carried.image->begin(), carried.image->end()},
+                     carried.number});
+  }
+  return fonts;
+}
+
+class GraphDamagedFont : public GraphRegistration,
+                         public ::testing::WithParamInterface<std::tuple<FontImage, Damage>> {};
 
 TEST_P(GraphDamagedFont, IsRefusedAsAnInvalidFontFile) {
-  auto image = sound_font("Gothic");
-  GetParam().apply(image);
+  const auto& [font, damage] = GetParam();
+  auto image = font.image;
+  ASSERT_TRUE(read_font_image(image).has_value()) << "refused before it was damaged";
+  damage.apply(image);
   EXPECT_EQ(graph.registerbgifont(image), grInvalidFont);
   const int code = graph.graphresult();
   EXPECT_EQ(code, grInvalidFont);
@@ -73,15 +100,15 @@ TEST_P(GraphDamagedFont, IsRefusedAsAnInvalidFontFile) {
   // Nothing was registered under the font's number.
   register_cga();
   open();
-  graph.settextstyle(GothicFont, 0, 4);
+  graph.settextstyle(font.number, 0, 4);
   EXPECT_EQ(graph.graphresult(), grFontNotFound);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, GraphDamagedFont, ::testing::ValuesIn(kFontDamages),
+INSTANTIATE_TEST_SUITE_P(Damages, GraphDamagedFont,
+                         ::testing::Combine(::testing::ValuesIn(font_images()),
+                                            ::testing::ValuesIn(kFontDamages)),
                          [](const auto& info) {
-                           std::string name = info.param.name;
-                           std::erase(name, ' ');
-                           return name;
+                           return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
                          });
 
 TEST_F(GraphRegistration, AFontOfAnUnknownNameIsRefused) {

@@ -2,34 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <span>
 
 #include "graphics/stored_images.h"
+#include "support/carried_fonts.h"
 
 namespace glimtok::testing {
-namespace {
-
-struct CarriedFont {
-  const std::span<const std::uint8_t>* image;
-  int number;
-};
-
-const std::array<CarriedFont, 4> kCarriedFonts = {{
-    {&graphics::images::kGothicFont, graphics::GothicFont},
-    {&graphics::images::kSansSerifFont, graphics::SansSerifFont},
-    {&graphics::images::kSmallFont, graphics::SmallFont},
-    {&graphics::images::kTriplexFont, graphics::TriplexFont},
-}};
-
-}  // namespace
-
 ReferenceDrawing::ReferenceDrawing() {
   bool registered = true;
   for (const CarriedFont& font : kCarriedFonts) {
     const int number = graph_.registerbgifont(*font.image);
-    EXPECT_EQ(number, font.number) << "a carried font was refused or renumbered";
+    EXPECT_EQ(number, font.number) << font.name << " was refused or renumbered";
     registered = registered && number == font.number;
   }
   const int driver_number = graph_.registerbgidriver(graphics::images::kCgaDriver);
