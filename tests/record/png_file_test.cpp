@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "host/record/png_file.h"
 #include "machine/display.h"
+#include "support/scratch_folder.h"
 
 namespace glimtok::record {
 namespace {
@@ -22,9 +24,18 @@ machine::Picture test_card(int width, int height) {
   return picture;
 }
 
-TEST(PngFileTest, PicturesOfBothModesReadBackPixelForPixel) {
+// Each test writes into a folder of its own: ctest runs them side by side.
+class PngFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(scratch.path()); }
+
+  testing::ScratchFolder scratch{"png_file"};
+};
+
+TEST_F(PngFileTest, PicturesOfBothModesReadBackPixelForPixel) {
   for (auto [width, height] : {std::pair{320, 200}, std::pair{640, 200}}) {
-    const fs::path path = fs::path(::testing::TempDir()) / "png_file_test.png";
+    const fs::path path = scratch.path() / ("test card " + std::to_string(width) + "x" +
+                                            std::to_string(height) + ".png");
     const machine::Picture picture = test_card(width, height);
     std::string error;
     ASSERT_TRUE(write_png(path, picture, &error)) << error;
@@ -33,31 +44,29 @@ TEST(PngFileTest, PicturesOfBothModesReadBackPixelForPixel) {
     EXPECT_EQ(back->width, width);
     EXPECT_EQ(back->height, height);
     EXPECT_EQ(back->rgb, picture.rgb);
-    fs::remove(path);
   }
 }
 
-TEST(PngFileTest, PicturesOfManyColoursReadBackToo) {
-  const fs::path path = fs::path(::testing::TempDir()) / "png_file_many.png";
+TEST_F(PngFileTest, PicturesOfManyColoursReadBackToo) {
+  const fs::path path = scratch.path() / "many colours.png";
   machine::Picture picture{64, 64, {}};
   for (std::uint32_t i = 0; i < 64 * 64; ++i) picture.rgb.push_back((i * 0x010307) & 0xFFFFFF);
   ASSERT_TRUE(write_png(path, picture));
   const std::optional<machine::Picture> back = read_png(path);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->rgb, picture.rgb);
-  fs::remove(path);
 }
 
-TEST(PngFileTest, AFailedWriteIsReportedWithItsPath) {
-  const fs::path path = fs::path(::testing::TempDir()) / "no such folder" / "x.png";
+TEST_F(PngFileTest, AFailedWriteIsReportedWithItsPath) {
+  const fs::path path = scratch.path() / "no such folder" / "x.png";
   std::string error;
   EXPECT_FALSE(write_png(path, test_card(4, 4), &error));
   EXPECT_NE(error.find("no such folder"), std::string::npos);
 }
 
-TEST(PngFileTest, AFileThatIsNoPngIsNotRead) {
+TEST_F(PngFileTest, AFileThatIsNoPngIsNotRead) {
   EXPECT_FALSE(read_png("/dev/null").has_value());
-  EXPECT_FALSE(read_png(fs::path(::testing::TempDir()) / "no such file.png").has_value());
+  EXPECT_FALSE(read_png(scratch.path() / "no such file.png").has_value());
 }
 
 }  // namespace

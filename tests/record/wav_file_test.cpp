@@ -81,7 +81,7 @@ TEST_F(WavFileTest, AnEmptyRecordingIsAValidFileOfNoSamples) {
 
 TEST_F(WavFileTest, AFolderThatIsNotThereIsReported) {
   WavFile wav;
-  EXPECT_FALSE(wav.open(fs::path(::testing::TempDir()) / "no such folder" / "x.wav", 44100));
+  EXPECT_FALSE(wav.open(scratch.path() / "no such folder" / "x.wav", 44100));
   EXPECT_NE(wav.error().find("no such folder"), std::string::npos);
 }
 
