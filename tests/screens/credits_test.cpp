@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -10,8 +9,6 @@
 #include <vector>
 
 #include "screen_checks.h"
-#include "screens/credits.h"
-#include "screens/poem.h"
 
 namespace glimtok::screens_test {
 namespace {
@@ -25,14 +22,18 @@ VideoMemory Drawing(const std::vector<DrawnText>& texts) {
   return drawing.picture();
 }
 
+// The heading at the current position after clearviewport, five lines of thanks 15 rows
+// apart, the prompt at the foot.
 std::vector<DrawnText> ExpectedCreditsTexts() {
-  std::vector<DrawnText> texts = {{graphics::TriplexFont, 1, 1, 0, 0, kCreditsHeading}};
-  constexpr std::array<int, 5> kThanksRows = {30, 45, 60, 75, 90};
-  for (std::size_t i = 0; i < kThanks.size(); ++i) {
-    texts.push_back({graphics::SmallFont, 4, 3, 30, kThanksRows[i], kThanks[i].text});
-  }
-  texts.push_back({graphics::SmallFont, 4, 2, 1, 180, kCreditsPrompt.text});
-  return texts;
+  return {
+      {graphics::TriplexFont, 1, 1, 0, 0, "       Special Thanks To:"},
+      {graphics::SmallFont, 4, 3, 30, 30, "   the playtesters, the proofreaders,"},
+      {graphics::SmallFont, 4, 3, 30, 45, "   everyone who lost at Nim, the cat,"},
+      {graphics::SmallFont, 4, 3, 30, 60, "   the night shift, the school library,"},
+      {graphics::SmallFont, 4, 3, 30, 75, "   the computer club, the lunch crowd,"},
+      {graphics::SmallFont, 4, 3, 30, 90, "   and you, still reading this screen!"},
+      {graphics::SmallFont, 4, 2, 1, 180, "Press <P> for the Poem or <X> to go Back"},
+  };
 }
 
 const VideoMemory& CreditsScreen() {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "screen_checks.h"
-#include "screens/poem.h"
 #include "support/farewell.h"
 
 namespace glimtok::screens_test {
@@ -26,13 +25,34 @@ struct PoemRow {
   std::uint8_t attribute;  // of the characters written on the row
 };
 
+// A blank row, the title, two blank rows, sixteen lines and the attribution in light red;
+// two blank rows, the prompt and the cursor's row in light green.
 std::vector<PoemRow> ExpectedRows() {
   std::vector<PoemRow> rows = {{"", kLightRed},
                                {"                           -wynd-", kLightRed},
                                {"", kLightRed},
                                {"", kLightRed}};
-  for (std::string_view line : kPoemLines) rows.push_back({std::string(line), kLightRed});
-  rows.push_back({std::string(kPoemAttribution), kLightRed});
+  for (const char* line : {
+           "I never saw the wind, but I have seen it pass:",
+           "a shiver running silver through the summer grass,",
+           "a kite that tugs the string inside a small boy's hand,",
+           "a dune that walks by night across the sleeping sand.",
+           "It has no house to keep, no name, no door to close;",
+           "it takes the smoke from every chimney as it goes,",
+           "it turns the weather vane to face the coming rain,",
+           "and rattles at the window to be let in again.",
+           "It pushed the first brave sails beyond the harbour wall,",
+           "and scattered seeds of oak where no oak stood at all;",
+           "it blew the dust of kingdoms down the roads of time,",
+           "and hummed along the rigging like a sailor's rhyme.",
+           "So when you hear it whisper at the edges of the day,",
+           "don't bar the door against it, and don't turn away:",
+           "it only wants to tell you what it tells the hills and sea:",
+           "that all things move, and in their moving, all are free.",
+       }) {
+    rows.push_back({line, kLightRed});
+  }
+  rows.push_back({std::string(42, ' ') + "---old glim", kLightRed});
   rows.push_back({"", kLightGreen});
   rows.push_back({"", kLightGreen});
   rows.push_back({"Press \"X\" to return....", kLightGreen});

@@ -1,70 +1,74 @@
-// The texts of the two screens keep to the lengths and shapes that their places allow.
+// The texts of the two screens fit where they are shown: a line that runs past the
+// screen's edge is cut off in graphics, and wraps onto the next row on the text screen.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
+#include "graphics/graph.h"
 #include "screens/credits.h"
 #include "screens/poem.h"
+#include "support/recording_host.h"
+#include "support/reference_drawing.h"
 
 namespace glimtok {
 namespace {
 
-struct TextRule {
-  std::string_view what;
-  std::vector<std::string_view> texts;
-  std::size_t count;
-  std::size_t min_length;
-  std::size_t max_length;
-  std::string_view prefix;                 // every text begins with it
-  bool (*rest_ok)(std::string_view rest);  // what follows the prefix
+using machine::kGraphicsHeight;
+using machine::kGraphicsWidth;
+
+struct ShownText {
+  int font;
+  int size;
+  int x;
+  int y;
+  std::string_view text;
 };
 
-bool StartsWithNonBlank(std::string_view rest) {
-  return !rest.empty() && rest.front() != ' ';
-}
-bool CommaSeparatedList(std::string_view rest) {
-  return StartsWithNonBlank(rest) && rest.find(", ") != std::string_view::npos;
-}
-bool LowerCaseName(std::string_view rest) {
-  return !rest.empty() && std::islower(static_cast<unsigned char>(rest.front())) &&
-         std::all_of(rest.begin(), rest.end(), [](unsigned char c) {
-           return std::islower(c) || c == ' ' || c == '-' || c == '\'';
-         });
-}
-bool NamesBothKeys(std::string_view rest) {
-  return rest.find("<P>") != std::string_view::npos && rest.find("<X>") != std::string_view::npos;
-}
-
-std::vector<std::string_view> ThanksTexts() {
-  std::vector<std::string_view> texts;
-  for (const CreditsLine& line : kThanks) texts.push_back(line.text);
-  return texts;
-}
-
-TEST(ScreenTexts, KeepToTheirLengthsAndShapes) {
-  const std::string attribution_prefix = std::string(42, ' ') + "---";
-  const std::vector<TextRule> rules = {
-      {"thanks", ThanksTexts(), 5, 34, 41, "   ", CommaSeparatedList},
-      {"credits prompt", {kCreditsPrompt.text}, 1, 1, 80, "", NamesBothKeys},
-      {"poem", {kPoemLines.begin(), kPoemLines.end()}, 16, 43, 65, "", StartsWithNonBlank},
-      {"attribution", {kPoemAttribution}, 1, 46, 80, attribution_prefix, LowerCaseName},
-  };
-  for (const TextRule& rule : rules) {
-    EXPECT_EQ(rule.texts.size(), rule.count) << rule.what;
-    for (std::string_view text : rule.texts) {
-      EXPECT_GE(text.size(), rule.min_length) << rule.what << ": " << text;
-      EXPECT_LE(text.size(), rule.max_length) << rule.what << ": " << text;
-      ASSERT_TRUE(text.starts_with(rule.prefix)) << rule.what << ": " << text;
-      EXPECT_TRUE(rule.rest_ok(text.substr(rule.prefix.size()))) << rule.what << ": " << text;
-      EXPECT_TRUE(
-          std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= 32 && c < 127; }))
-          << rule.what << ": " << text;
+// Where a text ends does not depend on where it starts, so the text drawn near the
+// top left shows how far it reaches from its real place, even past the screen's edge.
+TEST(CreditsTexts, EveryLineEndsInsideTheScreen) {
+  std::vector<ShownText> lines = {{graphics::TriplexFont, 1, 0, 0, kCreditsHeading}};
+  for (const CreditsLine& thanks : kThanks) {
+    lines.push_back({graphics::SmallFont, 4, thanks.x, thanks.y, thanks.text});
+  }
+  lines.push_back(
+      {graphics::SmallFont, 4, kCreditsPrompt.x, kCreditsPrompt.y, kCreditsPrompt.text});
+  constexpr int kDrawnAt = 20;
+  for (const ShownText& line : lines) {
+    testing::ReferenceDrawing drawing;
+    ASSERT_TRUE(drawing.ready());
+    drawing.text({line.font, line.size, 3, 0, kDrawnAt, line.text});
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < kGraphicsHeight; ++y) {
+      for (int x = 0; x < kGraphicsWidth; ++x) {
+        if (drawing.picture().pixel(x, y) == 0) continue;
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
     }
+    ASSERT_GT(right, 0) << line.text;
+    EXPECT_LT(line.x + right, kGraphicsWidth) << "runs off the right edge: " << line.text;
+    EXPECT_LT(line.y + bottom - kDrawnAt, kGraphicsHeight) << "runs off the foot: " << line.text;
+  }
+}
+
+TEST(PoemTexts, EveryLineTakesOneRowOfTheTextScreen) {
+  std::vector<std::string_view> lines = {kPoemTitle};
+  lines.insert(lines.end(), kPoemLines.begin(), kPoemLines.end());
+  lines.push_back(kPoemAttribution);
+  lines.push_back(kPoemPrompt);
+  for (std::string_view line : lines) {
+    testing::RecordingHost host;
+    console::Console console(host.machine);
+    console.write(line);
+    console.write_line();
+    EXPECT_EQ(host.machine.video.cursor.row, 1) << "wraps: " << line;
+    EXPECT_EQ(host.machine.video.cursor.column, 0) << line;
   }
 }
 
