@@ -15,10 +15,10 @@
 namespace glimtok::fuzz {
 namespace {
 
-using replay::ScriptKey;
+using host::ScriptKey;
 
 std::vector<ScriptKey> script(std::string_view text) {
-  auto parsed = replay::parse_key_script(text);
+  auto parsed = host::parse_key_script(text);
   EXPECT_TRUE(std::holds_alternative<std::vector<ScriptKey>>(parsed)) << text;
   return std::get<std::vector<ScriptKey>>(parsed);
 }

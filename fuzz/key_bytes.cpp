@@ -4,8 +4,8 @@
 
 namespace glimtok::fuzz {
 
-std::vector<replay::ScriptKey> keys_from_bytes(std::span<const std::uint8_t> bytes) {
-  std::vector<replay::ScriptKey> keys;
+std::vector<host::ScriptKey> keys_from_bytes(std::span<const std::uint8_t> bytes) {
+  std::vector<host::ScriptKey> keys;
   keys.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     if (bytes[at] != 0) {
@@ -14,8 +14,8 @@ std::vector<replay::ScriptKey> keys_from_bytes(std::span<const std::uint8_t> byt
     }
     if (++at == bytes.size()) break;
     const std::uint8_t scan_code = bytes[at];
-    keys.push_back(scan_code == 0 ? replay::ScriptKey{.ctrl_break = true}
-                                  : replay::ScriptKey{machine::BiosKey{0, scan_code}});
+    keys.push_back(scan_code == 0 ? host::ScriptKey{.ctrl_break = true}
+                                  : host::ScriptKey{machine::BiosKey{0, scan_code}});
   }
   return keys;
 }

@@ -11,6 +11,6 @@
 
 namespace glimtok::fuzz {
 
-std::vector<replay::ScriptKey> keys_from_bytes(std::span<const std::uint8_t> bytes);
+std::vector<host::ScriptKey> keys_from_bytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace glimtok::fuzz

@@ -28,11 +28,11 @@ ProgramState program_state() {
 
 }  // namespace
 
-KeyRun run_keys(std::vector<replay::ScriptKey> keys) {
+KeyRun run_keys(std::vector<host::ScriptKey> keys) {
   reset_program_globals();
   RunWatch watch;
   const bool ctrl_break_typed =
-      std::ranges::any_of(keys, [](const replay::ScriptKey& key) { return key.ctrl_break; });
+      std::ranges::any_of(keys, [](const host::ScriptKey& key) { return key.ctrl_break; });
   replay::ReplayOptions options;
   options.keys = std::move(keys);
   options.on_snapshot = [&watch](const replay::Snapshot& snapshot) {

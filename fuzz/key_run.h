@@ -19,7 +19,7 @@ struct KeyRun {
   std::optional<std::string> fault;
 };
 
-KeyRun run_keys(std::vector<replay::ScriptKey> keys);
+KeyRun run_keys(std::vector<host::ScriptKey> keys);
 KeyRun run_key_bytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace glimtok::fuzz

@@ -2,16 +2,15 @@
 
 #include <array>
 #include <cctype>
+#include <string_view>
 
 namespace glimtok::machine {
 namespace {
 
-// Character and scan code of each named key, alone and with Shift, Ctrl, Alt.
-// A zero entry means the BIOS stores nothing for that combination.
-struct KeyRow {
-  std::string_view name;
-  std::array<BiosKey, 4> codes;  // None, Shift, Ctrl, Alt
-};
+// Character and scan code of each named key (in the order of NamedKey), alone
+// and with Shift, Ctrl, Alt. A zero entry means the BIOS stores nothing for
+// that combination.
+using KeyRow = std::array<BiosKey, kModifierCount>;
 
 constexpr BiosKey none{0, 0};
 constexpr BiosKey scan(std::uint8_t code) {
@@ -19,33 +18,33 @@ constexpr BiosKey scan(std::uint8_t code) {
 }
 
 constexpr std::array<KeyRow, kNamedKeyCount> kKeys = {{
-    {"Enter", {{{13, 0x1C}, {13, 0x1C}, {10, 0x1C}, scan(0xA6)}}},
-    {"Esc", {{{27, 0x01}, {27, 0x01}, {27, 0x01}, scan(0x01)}}},
-    {"Tab", {{{9, 0x0F}, scan(0x0F), scan(0x94), scan(0xA5)}}},
-    {"Backspace", {{{8, 0x0E}, {8, 0x0E}, {127, 0x0E}, scan(0x0E)}}},
-    {"Space", {{{32, 0x39}, {32, 0x39}, {32, 0x39}, {32, 0x39}}}},
-    {"Up", {{scan(0x48), scan(0x48), scan(0x8D), scan(0x98)}}},
-    {"Down", {{scan(0x50), scan(0x50), scan(0x91), scan(0xA0)}}},
-    {"Left", {{scan(0x4B), scan(0x4B), scan(0x73), scan(0x9B)}}},
-    {"Right", {{scan(0x4D), scan(0x4D), scan(0x74), scan(0x9D)}}},
-    {"Home", {{scan(0x47), scan(0x47), scan(0x77), scan(0x97)}}},
-    {"End", {{scan(0x4F), scan(0x4F), scan(0x75), scan(0x9F)}}},
-    {"PgUp", {{scan(0x49), scan(0x49), scan(0x84), scan(0x99)}}},
-    {"PgDn", {{scan(0x51), scan(0x51), scan(0x76), scan(0xA1)}}},
-    {"Ins", {{scan(0x52), scan(0x52), scan(0x92), scan(0xA2)}}},
-    {"Del", {{scan(0x53), scan(0x53), scan(0x93), scan(0xA3)}}},
-    {"F1", {{scan(0x3B), scan(0x54), scan(0x5E), scan(0x68)}}},
-    {"F2", {{scan(0x3C), scan(0x55), scan(0x5F), scan(0x69)}}},
-    {"F3", {{scan(0x3D), scan(0x56), scan(0x60), scan(0x6A)}}},
-    {"F4", {{scan(0x3E), scan(0x57), scan(0x61), scan(0x6B)}}},
-    {"F5", {{scan(0x3F), scan(0x58), scan(0x62), scan(0x6C)}}},
-    {"F6", {{scan(0x40), scan(0x59), scan(0x63), scan(0x6D)}}},
-    {"F7", {{scan(0x41), scan(0x5A), scan(0x64), scan(0x6E)}}},
-    {"F8", {{scan(0x42), scan(0x5B), scan(0x65), scan(0x6F)}}},
-    {"F9", {{scan(0x43), scan(0x5C), scan(0x66), scan(0x70)}}},
-    {"F10", {{scan(0x44), scan(0x5D), scan(0x67), scan(0x71)}}},
-    {"F11", {{scan(0x85), scan(0x87), scan(0x89), scan(0x8B)}}},
-    {"F12", {{scan(0x86), scan(0x88), scan(0x8A), scan(0x8C)}}},
+    {{{13, 0x1C}, {13, 0x1C}, {10, 0x1C}, scan(0xA6)}},  // Enter
+    {{{27, 0x01}, {27, 0x01}, {27, 0x01}, scan(0x01)}},  // Esc
+    {{{9, 0x0F}, scan(0x0F), scan(0x94), scan(0xA5)}},   // Tab
+    {{{8, 0x0E}, {8, 0x0E}, {127, 0x0E}, scan(0x0E)}},   // Backspace
+    {{{32, 0x39}, {32, 0x39}, {32, 0x39}, {32, 0x39}}},  // Space
+    {{scan(0x48), scan(0x48), scan(0x8D), scan(0x98)}},  // Up
+    {{scan(0x50), scan(0x50), scan(0x91), scan(0xA0)}},  // Down
+    {{scan(0x4B), scan(0x4B), scan(0x73), scan(0x9B)}},  // Left
+    {{scan(0x4D), scan(0x4D), scan(0x74), scan(0x9D)}},  // Right
+    {{scan(0x47), scan(0x47), scan(0x77), scan(0x97)}},  // Home
+    {{scan(0x4F), scan(0x4F), scan(0x75), scan(0x9F)}},  // End
+    {{scan(0x49), scan(0x49), scan(0x84), scan(0x99)}},  // PgUp
+    {{scan(0x51), scan(0x51), scan(0x76), scan(0xA1)}},  // PgDn
+    {{scan(0x52), scan(0x52), scan(0x92), scan(0xA2)}},  // Ins
+    {{scan(0x53), scan(0x53), scan(0x93), scan(0xA3)}},  // Del
+    {{scan(0x3B), scan(0x54), scan(0x5E), scan(0x68)}},  // F1
+    {{scan(0x3C), scan(0x55), scan(0x5F), scan(0x69)}},  // F2
+    {{scan(0x3D), scan(0x56), scan(0x60), scan(0x6A)}},  // F3
+    {{scan(0x3E), scan(0x57), scan(0x61), scan(0x6B)}},  // F4
+    {{scan(0x3F), scan(0x58), scan(0x62), scan(0x6C)}},  // F5
+    {{scan(0x40), scan(0x59), scan(0x63), scan(0x6D)}},  // F6
+    {{scan(0x41), scan(0x5A), scan(0x64), scan(0x6E)}},  // F7
+    {{scan(0x42), scan(0x5B), scan(0x65), scan(0x6F)}},  // F8
+    {{scan(0x43), scan(0x5C), scan(0x66), scan(0x70)}},  // F9
+    {{scan(0x44), scan(0x5D), scan(0x67), scan(0x71)}},  // F10
+    {{scan(0x85), scan(0x87), scan(0x89), scan(0x8B)}},  // F11
+    {{scan(0x86), scan(0x88), scan(0x8A), scan(0x8C)}},  // F12
 }};
 
 // Scan codes of the letter keys A to Z and the digit keys 0 to 9.
@@ -68,7 +67,7 @@ constexpr std::array<std::uint8_t, 33> kPunctuationScan = {
 }  // namespace
 
 std::optional<BiosKey> bios_key(NamedKey key, Modifier modifier) {
-  BiosKey code = kKeys[static_cast<int>(key)].codes[static_cast<int>(modifier)];
+  BiosKey code = kKeys[static_cast<int>(key)][static_cast<int>(modifier)];
   if (code == none) return std::nullopt;
   return code;
 }
@@ -96,17 +95,6 @@ std::optional<BiosKey> ctrl_key(char letter) {
   if (!std::isalpha(c)) return std::nullopt;
   int index = std::toupper(c) - 'A';
   return BiosKey{static_cast<std::uint8_t>(index + 1), kLetterScan[index]};
-}
-
-std::string_view key_name(NamedKey key) {
-  return kKeys[static_cast<int>(key)].name;
-}
-
-std::optional<NamedKey> key_from_name(std::string_view name) {
-  for (int i = 0; i < kNamedKeyCount; ++i) {
-    if (kKeys[i].name == name) return static_cast<NamedKey>(i);
-  }
-  return std::nullopt;
 }
 
 }  // namespace glimtok::machine

@@ -30,7 +30,7 @@ const NamedCase kNamedCases[] = {
 
 TEST(BiosKeys, NamedKeysGiveTheStandardCodes) {
   for (const auto& c : kNamedCases) {
-    SCOPED_TRACE(std::string(key_name(c.key)) + " with modifier " +
+    SCOPED_TRACE("key " + std::to_string(static_cast<int>(c.key)) + " with modifier " +
                  std::to_string(static_cast<int>(c.modifier)));
     auto code = bios_key(c.key, c.modifier);
     ASSERT_TRUE(code.has_value());
@@ -69,15 +69,6 @@ TEST(BiosKeys, TypedCharactersCarryTheirKeysScanCode) {
   for (int c = 32; c < 127; ++c) {
     EXPECT_NE(character_key(static_cast<std::uint8_t>(c)).scan_code, 0) << c;
   }
-}
-
-TEST(BiosKeys, NamesRoundTrip) {
-  for (int i = 0; i < kNamedKeyCount; ++i) {
-    auto key = static_cast<NamedKey>(i);
-    EXPECT_EQ(key_from_name(key_name(key)), key);
-  }
-  EXPECT_FALSE(key_from_name("Foo").has_value());
-  EXPECT_FALSE(key_from_name("enter").has_value());
 }
 
 TEST(KeyBuffer, HoldsFifteenKeysInOrder) {

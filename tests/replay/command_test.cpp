@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 // first line, and so its place, is the same however the write came to fail.
 std::string failed_farewell_error() {
   ReplayOptions options;
-  options.keys = std::get<std::vector<ScriptKey>>(parse_key_script("x"));
+  options.keys = std::get<std::vector<host::ScriptKey>>(host::parse_key_script("x"));
   std::string error;
   options.on_write = [&](bool error_stream, std::string_view bytes) {
     if (error_stream) error += bytes;

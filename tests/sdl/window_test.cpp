@@ -39,9 +39,9 @@ using testing::XwdImage;
 constexpr const char* kGlimtok = GLIMTOK_PROGRAM;
 
 replay::ReplayResult replay_of(std::string_view script, bool no_graphics = false) {
-  auto parsed = replay::parse_key_script(script);
+  auto parsed = host::parse_key_script(script);
   replay::ReplayOptions options;
-  options.keys = std::get<std::vector<replay::ScriptKey>>(parsed);
+  options.keys = std::get<std::vector<host::ScriptKey>>(parsed);
   options.no_graphics = no_graphics;
   return replay::run_replay(options);
 }
@@ -335,7 +335,7 @@ TEST_P(FailedOutput, MakesTheFarewellARunTimeErrorWithExit101) {
   // The replay host's run whose every write to standard output fails.
   std::string replay_error;
   replay::ReplayOptions options;
-  options.keys = std::get<std::vector<replay::ScriptKey>>(replay::parse_key_script("x"));
+  options.keys = std::get<std::vector<host::ScriptKey>>(host::parse_key_script("x"));
   options.on_write = [&](bool error_stream, std::string_view bytes) {
     if (error_stream) replay_error += bytes;
     return error_stream;

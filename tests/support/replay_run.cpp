@@ -9,13 +9,13 @@
 namespace glimtok::testing {
 
 replay::ReplayResult RunScript(std::string_view script, replay::ReplayOptions options) {
-  auto parsed = replay::parse_key_script(script);
-  if (const auto* error = std::get_if<replay::ScriptError>(&parsed)) {
+  auto parsed = host::parse_key_script(script);
+  if (const auto* error = std::get_if<host::ScriptError>(&parsed)) {
     ADD_FAILURE() << "key script " << ::testing::PrintToString(script) << " refused at "
                   << error->position << ": " << error->message;
     return {};
   }
-  options.keys = std::get<std::vector<replay::ScriptKey>>(std::move(parsed));
+  options.keys = std::get<std::vector<host::ScriptKey>>(std::move(parsed));
   return replay::run_replay(options);
 }
 

@@ -21,14 +21,15 @@ int refuse(std::string_view message, bool with_usage) {
   return kUsageExitCode;
 }
 
-std::variant<std::vector<ScriptKey>, std::string> load_script(std::string_view keys_argument) {
+std::variant<std::vector<host::ScriptKey>, std::string> load_script(
+    std::string_view keys_argument) {
   auto text = read_key_script(keys_argument);
   if (auto* error = std::get_if<UsageError>(&text)) return error->message;
-  auto keys = parse_key_script(std::get<std::string>(text));
-  if (auto* error = std::get_if<ScriptError>(&keys)) {
+  auto keys = host::parse_key_script(std::get<std::string>(text));
+  if (auto* error = std::get_if<host::ScriptError>(&keys)) {
     return "key script: position " + std::to_string(error->position) + ": " + error->message;
   }
-  return std::get<std::vector<ScriptKey>>(std::move(keys));
+  return std::get<std::vector<host::ScriptKey>>(std::move(keys));
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ int replay_command(std::span<const std::string_view> args) {
   if (auto* error = std::get_if<std::string>(&script)) return refuse(*error, false);
 
   ReplayOptions options;
-  options.keys = std::get<std::vector<ScriptKey>>(std::move(script));
+  options.keys = std::get<std::vector<host::ScriptKey>>(std::move(script));
   options.refuse_font = line.refuse_font;
   options.refuse_driver = line.refuse_driver;
   options.no_graphics = line.no_graphics;

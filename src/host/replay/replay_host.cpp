@@ -9,7 +9,7 @@ ReplayHost::ReplayHost(const ReplayOptions& options, ReplayResult& result)
 
 void ReplayHost::type_next_key() {
   while (!remaining_.empty()) {
-    const ScriptKey next = remaining_.front();
+    const host::ScriptKey next = remaining_.front();
     remaining_ = remaining_.subspan(1);
     if (!next.ctrl_break) {
       machine_.keyboard.push(next.key);

@@ -4,13 +4,14 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "machine/keyboard.h"
 
 namespace glimtok::machine {
 
 enum class Modifier : std::uint8_t { None, Shift, Ctrl, Alt };
+
+inline constexpr int kModifierCount = static_cast<int>(Modifier::Alt) + 1;
 
 enum class NamedKey : std::uint8_t {
   Enter,
@@ -56,9 +57,5 @@ std::optional<BiosKey> alt_key(char letter_or_digit);
 
 // Ctrl with a letter A to Z (either case): characters 1 to 26.
 std::optional<BiosKey> ctrl_key(char letter);
-
-// The key's name as key scripts write it ("Enter", "PgDn", "F5").
-std::string_view key_name(NamedKey key);
-std::optional<NamedKey> key_from_name(std::string_view name);
 
 }  // namespace glimtok::machine

@@ -11,28 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "host/common/key_script.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
 
 namespace glimtok::replay {
-
-// One step of a key script: a key press, or Ctrl+Break.
-struct ScriptKey {
-  machine::BiosKey key{};
-  bool ctrl_break = false;
-
-  friend bool operator==(const ScriptKey&, const ScriptKey&) = default;
-};
-
-struct ScriptError {
-  std::size_t position = 0;  // 1-based character position in the script
-  std::string message;
-};
-
-// Parses a key script: typed characters, {Name} keys, {{ for a literal brace. A lone } is
-// typed like any other character; a character outside printable ASCII (a line end too) is
-// an error.
-std::variant<std::vector<ScriptKey>, ScriptError> parse_key_script(std::string_view script);
 
 // The report names that --refuse-font and --refuse-driver take, in registration order.
 std::span<const std::string_view> font_report_names();
@@ -57,7 +40,7 @@ struct SpeakerEvent {
 };
 
 struct ReplayOptions {
-  std::vector<ScriptKey> keys;
+  std::vector<host::ScriptKey> keys;
   std::optional<std::string> refuse_font;    // report name: "Gothic", "SansSerif", ...
   std::optional<std::string> refuse_driver;  // report name: "AT&T", "CGA", ...
   bool no_graphics = false;

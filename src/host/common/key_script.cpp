@@ -1,33 +1,23 @@
-// Key scripts: each printable character is the key that types it; `{Name}`
-// names a key without a character of its own (or Ctrl+Break); `{{` types `{`.
-// A lone `}` is an ordinary typed character, as every character outside braces is.
+#include "host/common/key_script.h"
 
 #include <array>
 #include <cstdio>
-#include <optional>
-#include <string>
 
-#include "host/replay/replay.h"
+#include "host/common/key_names.h"
 #include "machine/bios_keys.h"
 
-namespace glimtok::replay {
+namespace glimtok::host {
 namespace {
 
 using machine::BiosKey;
 using machine::Modifier;
+using machine::NamedKey;
 
 constexpr std::string_view kCtrlBreakName = "CtrlBreak";
 
-struct ModifierPrefix {
-  std::string_view prefix;
-  Modifier modifier;
-};
-
-constexpr std::array<ModifierPrefix, 3> kModifierPrefixes = {{
-    {"Shift+", Modifier::Shift},
-    {"Ctrl+", Modifier::Ctrl},
-    {"Alt+", Modifier::Alt},
-}};
+// The keys that Alt and Ctrl go with besides the named ones.
+constexpr std::string_view kAltCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::string_view kCtrlCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 bool is_printable(unsigned char c) {
   return c >= 32 && c <= 126;
@@ -41,24 +31,42 @@ std::optional<BiosKey> modified_character(Modifier modifier, std::string_view re
   return std::nullopt;
 }
 
-std::optional<BiosKey> named_key(std::string_view name) {
-  Modifier modifier = Modifier::None;
-  for (const ModifierPrefix& prefix : kModifierPrefixes) {
-    if (name.starts_with(prefix.prefix)) {
-      modifier = prefix.modifier;
-      name.remove_prefix(prefix.prefix.size());
-      break;
-    }
-  }
-  if (auto key = machine::key_from_name(name)) return machine::bios_key(*key, modifier);
-  if (modifier == Modifier::None) return std::nullopt;
-  return modified_character(modifier, name);
+std::optional<BiosKey> named_key(std::string_view text) {
+  const ModifiedName name = split_modifier(text);
+  if (auto key = key_from_name(name.name)) return machine::bios_key(*key, name.modifier);
+  if (name.modifier == Modifier::None) return std::nullopt;
+  return modified_character(name.modifier, name.name);
 }
 
 std::string describe_character(unsigned char c) {
   std::array<char, 64> text{};
   std::snprintf(text.data(), text.size(), "character 0x%02X is not a printable key", c);
   return text.data();
+}
+
+std::string braced(std::string_view prefix, std::string_view name) {
+  return "{" + std::string(prefix) + std::string(name) + "}";
+}
+
+// The first name that gives the code, unmodified before modified, so that
+// Shift+Up, which the BIOS stores as Up, is written {Up}.
+std::optional<std::string> named_text(BiosKey code) {
+  for (int k = 0; k < machine::kNamedKeyCount; ++k) {
+    for (int m = 0; m < machine::kModifierCount; ++m) {
+      const auto key = static_cast<NamedKey>(k);
+      const auto modifier = static_cast<Modifier>(m);
+      if (machine::bios_key(key, modifier) == code) {
+        return braced(modifier_prefix(modifier), key_name(key));
+      }
+    }
+  }
+  for (char c : kAltCharacters) {
+    if (machine::alt_key(c) == code) return braced(modifier_prefix(Modifier::Alt), {&c, 1});
+  }
+  for (char c : kCtrlCharacters) {
+    if (machine::ctrl_key(c) == code) return braced(modifier_prefix(Modifier::Ctrl), {&c, 1});
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -98,4 +106,13 @@ std::variant<std::vector<ScriptKey>, ScriptError> parse_key_script(std::string_v
   return keys;
 }
 
-}  // namespace glimtok::replay
+std::optional<std::string> script_text(const ScriptKey& key) {
+  if (key.ctrl_break) return braced("", kCtrlBreakName);
+  const std::uint8_t c = key.key.character;
+  if (is_printable(c) && machine::character_key(c) == key.key) {
+    return c == '{' ? std::string("{{") : std::string(1, static_cast<char>(c));
+  }
+  return named_text(key.key);
+}
+
+}  // namespace glimtok::host

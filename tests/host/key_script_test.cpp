@@ -1,14 +1,17 @@
-// What a key script types: the BIOS codes that reach the keyboard buffer.
+// What a key script types (the BIOS codes that reach the keyboard buffer), and the
+// script text that a recording writes for each key.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "host/replay/replay.h"
+#include "host/common/key_script.h"
+#include "machine/bios_keys.h"
 
-namespace glimtok::replay {
+namespace glimtok::host {
 namespace {
 
 ScriptKey typed(std::uint8_t character, std::uint8_t scan_code) {
@@ -106,5 +109,76 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"ok\x7f", 3, "character 0x7F is not a printable key"},
                       MalformedCase{"\xc3\xa9", 1, "character 0xC3 is not a printable key"}));
 
+// A recording writes each key as script text; typing that text gives the same key back.
+void ExpectRoundTrip(const ScriptKey& key) {
+  const std::optional<std::string> text = script_text(key);
+  ASSERT_TRUE(text.has_value()) << int(key.key.character) << "/" << int(key.key.scan_code);
+  const auto parsed = parse_key_script(*text);
+  ASSERT_TRUE(std::holds_alternative<std::vector<ScriptKey>>(parsed)) << *text;
+  EXPECT_EQ(std::get<std::vector<ScriptKey>>(parsed), std::vector<ScriptKey>{key}) << *text;
+}
+
+TEST(ScriptText, EveryNamedKeyWithEveryModifierRoundTrips) {
+  int keys = 0;
+  for (int k = 0; k < machine::kNamedKeyCount; ++k) {
+    for (int m = 0; m < machine::kModifierCount; ++m) {
+      const auto code =
+          machine::bios_key(static_cast<machine::NamedKey>(k), static_cast<machine::Modifier>(m));
+      if (!code) continue;
+      SCOPED_TRACE("key " + std::to_string(k) + " modifier " + std::to_string(m));
+      ExpectRoundTrip({*code});
+      ++keys;
+    }
+  }
+  // The BIOS has a code for every named key with every modifier.
+  EXPECT_EQ(keys, machine::kNamedKeyCount * machine::kModifierCount);
+}
+
+TEST(ScriptText, EveryPrintableAltAndCtrlKeyRoundTrips) {
+  for (int c = 32; c <= 126; ++c) ExpectRoundTrip({machine::character_key(c)});
+  for (char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {
+    ExpectRoundTrip({*machine::alt_key(c)});
+  }
+  for (char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
+    ExpectRoundTrip({*machine::ctrl_key(c)});
+  }
+  ExpectRoundTrip(kCtrlBreak);
+}
+
+TEST(ScriptText, WritesEachKeyAsAPersonWouldTypeIt) {
+  const struct {
+    ScriptKey key;
+    std::string_view text;
+  } cases[] = {
+      {typed('x', 0x2D), "x"},     {typed('X', 0x2D), "X"},           {typed(' ', 0x39), " "},
+      {typed('{', 0x1A), "{{"},    {typed('}', 0x1B), "}"},           {typed(13, 0x1C), "{Enter}"},
+      {typed(27, 0x01), "{Esc}"},  {typed(8, 0x0E), "{Backspace}"},   {typed(9, 0x0F), "{Tab}"},
+      {extended(72), "{Up}"},      {extended(88), "{Shift+F5}"},      {extended(15), "{Shift+Tab}"},
+      {extended(94), "{Ctrl+F1}"}, {typed(10, 0x1C), "{Ctrl+Enter}"}, {extended(107), "{Alt+F4}"},
+      {extended(45), "{Alt+X}"},   {extended(120), "{Alt+1}"},        {typed(3, 0x2E), "{Ctrl+C}"},
+      {kCtrlBreak, "{CtrlBreak}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(script_text(c.key), c.text) << c.text;
+}
+
+TEST(ScriptText, NothingForACodeNoScriptTypes) {
+  // A character beyond ASCII (code page 437's é), a printable character with
+  // another key's scan code, a scan code of no key, and an empty code.
+  for (const ScriptKey& key : {typed(0x82, 0), typed('a', 0x30), extended(0xFF), extended(0)}) {
+    EXPECT_FALSE(script_text(key).has_value())
+        << int(key.key.character) << "/" << int(key.key.scan_code);
+  }
+}
+
+TEST(ScriptText, ARecordedScriptTypesWhatWasRecorded) {
+  const auto parsed = parse_key_script("1{F1}x{{{CtrlBreak}{Shift+F5}}{Alt+q}{Ctrl+z} q");
+  ASSERT_TRUE(std::holds_alternative<std::vector<ScriptKey>>(parsed));
+  const auto& keys = std::get<std::vector<ScriptKey>>(parsed);
+  std::string recorded;
+  for (const ScriptKey& key : keys) recorded += script_text(key).value();
+  EXPECT_EQ(recorded, "1{F1}x{{{CtrlBreak}{Shift+F5}}{Alt+Q}{Ctrl+Z} q");
+  EXPECT_EQ(std::get<std::vector<ScriptKey>>(parse_key_script(recorded)), keys);
+}
+
 }  // namespace
-}  // namespace glimtok::replay
+}  // namespace glimtok::host
