@@ -6,10 +6,9 @@
 namespace glimtok::record {
 
 void SpeakerWave::set_frequency(std::uint64_t at_ms, std::uint32_t frequency_hz) {
+  // Rendered up to the change first, so that only one change is ever pending.
   render_to(sample_at_ms(at_ms));
-  // A tone out of silence starts at the top of its wave, as the timer's output does.
-  if (frequency_hz_ == 0) phase_ = 0;
-  frequency_hz_ = frequency_hz;
+  tone_.schedule(sample_at_ms(at_ms), frequency_hz);
 }
 
 void SpeakerWave::run_until(std::uint64_t end_ms) {
@@ -18,19 +17,12 @@ void SpeakerWave::run_until(std::uint64_t end_ms) {
 
 void SpeakerWave::render_to(std::uint64_t end_sample) {
   std::array<std::int16_t, 4096> chunk{};
-  while (written_ < end_sample) {
-    const std::size_t count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), end_sample - written_));
-    for (std::size_t i = 0; i < count; ++i) {
-      if (frequency_hz_ == 0) {
-        chunk[i] = 0;
-        continue;
-      }
-      chunk[i] = phase_ < kSampleRate / 2 ? kSquareAmplitude : -kSquareAmplitude;
-      phase_ = static_cast<std::uint32_t>((std::uint64_t(phase_) + frequency_hz_) % kSampleRate);
-    }
-    sink_(std::span<const std::int16_t>(chunk.data(), count));
-    written_ += count;
+  while (tone_.position() < end_sample) {
+    const auto count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(chunk.size(), end_sample - tone_.position()));
+    const std::span<std::int16_t> samples(chunk.data(), count);
+    tone_.render(samples);
+    sink_(samples);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "host/common/tone_generator.h"
+
 namespace glimtok::record {
 
 inline constexpr std::uint32_t kSampleRate = 44100;
@@ -29,17 +31,13 @@ class SpeakerWave {
   // Renders everything up to end_ms.
   void run_until(std::uint64_t end_ms);
 
-  std::uint64_t samples_written() const { return written_; }
+  std::uint64_t samples_written() const { return tone_.position(); }
 
  private:
   void render_to(std::uint64_t end_sample);
 
   Sink sink_;
-  std::uint64_t written_ = 0;
-  std::uint32_t frequency_hz_ = 0;
-  // Position in the wave's period, in 1/44100ths of a cycle per hertz: exact for
-  // whole frequencies, and carried on across a change of pitch.
-  std::uint32_t phase_ = 0;
+  host::ToneGenerator tone_{kSampleRate, kSquareAmplitude};
 };
 
 // The samples of a speaker that sounds each (moment, frequency) from its moment on, to end_ms.
