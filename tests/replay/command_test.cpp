@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "host/record/png_file.h"
+#include "host/replay/command_line.h"
 #include "host/replay/replay.h"
 #include "machine/display.h"
 #include "process.h"
@@ -112,6 +113,57 @@ INSTANTIATE_TEST_SUITE_P(
                 Eq("replay: cannot read the key script /nonexistent/keys: No such file or "
                    "directory\n")}),
     [](const auto& info) { return info.param.name; });
+
+struct UnreadableCase {
+  std::string name;
+  std::string keys;   // the KEYS argument
+  std::string input;  // standard input's path
+  std::string why;    // the end of the line on standard error
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UnreadableScriptTest : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableScriptTest, IsRefusedWithTheReasonAndTwo) {
+  const Finished run = testing::run_replay_process_reading({GetParam().keys}, GetParam().input);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, "replay: cannot read the key script " + GetParam().why + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, UnreadableScriptTest,
+    ::testing::Values(
+        UnreadableCase{"ReadError", "@/proc/self/mem", "/dev/null",
+                       "/proc/self/mem: Input/output error"},
+        UnreadableCase{"Folder", "@/tmp", "/dev/null", "/tmp: it is a folder"},
+        UnreadableCase{"FolderAsInput", "-", "/tmp", "from standard input: it is a folder"},
+        UnreadableCase{"Endless", "@/dev/zero", "/dev/null", "/dev/zero: it is larger than 64 MiB"},
+        UnreadableCase{"EndlessInput", "-", "/dev/zero",
+                       "from standard input: it is larger than 64 MiB"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ReplayCommandTest, AScriptOfTheLimitsSizeIsRead) {
+  ScratchFolder folder{"glimtok-replay"};
+  fs::create_directories(folder.path());
+  const fs::path file = folder.path() / "keys";
+  // Read whole, so that the parser sees it and refuses its first character.
+  std::ofstream(file, std::ios::binary) << '\t' << std::string(kMaxKeyScriptBytes - 1, 'q');
+  const Finished run = testing::run_replay_process_reading({"@" + file.string()}, "/dev/null");
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.standard_error,
+            "replay: key script: position 1: character 0x09 is not a printable key\n");
+}
+
+TEST(ReplayCommandTest, HelpThatCannotBeWrittenEndsWithOne) {
+  const Finished run = run_replay_process({"--help"}, Output::FullDevice);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, "replay: cannot write the usage: No space left on device\n");
+}
 
 // The program's own report when every write to standard output fails: the farewell's
 // first line, and so its place, is the same however the write came to fail.

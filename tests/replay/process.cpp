@@ -36,22 +36,26 @@ class TempFile {
   std::string path_;
 };
 
-}  // namespace
+// An address space far beyond what a run needs, and far below the machine's memory.
+constexpr const char* kAddressSpaceLimit = "--as=536870912";
 
-Finished run_replay_process(const std::vector<std::string>& args, Output output,
-                            const std::string& standard_input) {
-  TempFile in(standard_input);
+// AddressSanitizer reserves terabytes of address space for its shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitAllowed = false;
+#else
+constexpr bool kLimitAllowed = true;
+#endif
+
+Finished spawn(std::vector<std::string> argv_text, Output output, const std::string& input_path) {
   TempFile out;
   TempFile err;
-  std::vector<std::string> argv_text = {GLIMTOK_REPLAY_BINARY};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.path().c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.path().c_str(), O_WRONLY, 0);
   int pipe_fds[2] = {-1, -1};
   switch (output) {
@@ -80,7 +84,7 @@ Finished run_replay_process(const std::vector<std::string>& args, Output output,
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
@@ -93,6 +97,27 @@ Finished run_replay_process(const std::vector<std::string>& args, Output output,
   finished.standard_output = out.contents();
   finished.standard_error = err.contents();
   return finished;
+}
+
+std::vector<std::string> replay_argv(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {GLIMTOK_REPLAY_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+}  // namespace
+
+Finished run_replay_process(const std::vector<std::string>& args, Output output,
+                            const std::string& standard_input) {
+  TempFile in(standard_input);
+  return spawn(replay_argv(args), output, in.path());
+}
+
+Finished run_replay_process_reading(const std::vector<std::string>& args,
+                                    const std::string& input_path) {
+  std::vector<std::string> argv = replay_argv(args);
+  if (kLimitAllowed) argv.insert(argv.begin(), {"prlimit", kAddressSpaceLimit, "--"});
+  return spawn(std::move(argv), Output::Captured, input_path);
 }
 
 }  // namespace glimtok::replay::testing

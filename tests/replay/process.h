@@ -1,6 +1,7 @@
 #pragma once
 // Runs glimtok-replay as its own process, as a shell would.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,11 @@ struct Finished {
 
 Finished run_replay_process(const std::vector<std::string>& args, Output output = Output::Captured,
                             const std::string& standard_input = "");
+
+// The same with standard input opened from a path (a folder, /dev/zero, ...)
+// and, where the build allows it, the address space limited, so that a
+// program that reads without end fails rather than takes the machine's memory.
+Finished run_replay_process_reading(const std::vector<std::string>& args,
+                                    const std::string& input_path);
 
 }  // namespace glimtok::replay::testing

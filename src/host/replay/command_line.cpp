@@ -1,13 +1,13 @@
 #include "host/replay/command_line.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include "host/replay/replay.h"
 
@@ -43,6 +43,29 @@ std::string without_line_end(std::string text) {
   if (text.ends_with('\n')) text.pop_back();
   if (text.ends_with('\r')) text.pop_back();
   return text;
+}
+
+// Reads to the end, but never more than the limit, so that an endless source
+// (/dev/zero) is refused before it fills the memory.
+std::variant<std::string, UsageError> read_script_from(int fd, const std::string& name) {
+  const auto refused = [&](std::string_view why) {
+    return UsageError{"cannot read the key script " + name + ": " + std::string(why)};
+  };
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) return refused("it is a folder");
+  std::string text;
+  std::array<char, 65536> chunk;
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return refused(errno == EISDIR ? "it is a folder" : std::strerror(errno));
+    if (got == 0) break;
+    if (text.size() + static_cast<std::size_t>(got) > kMaxKeyScriptBytes) {
+      return refused("it is larger than " + std::to_string(kMaxKeyScriptBytes >> 20) + " MiB");
+    }
+    text.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+  return without_line_end(std::move(text));
 }
 
 }  // namespace
@@ -105,21 +128,14 @@ std::variant<CommandLine, UsageError> parse_command_line(std::span<const std::st
 }
 
 std::variant<std::string, UsageError> read_key_script(std::string_view keys_argument) {
-  if (keys_argument == "-") {
-    std::ostringstream text;
-    text << std::cin.rdbuf();
-    return without_line_end(std::move(text).str());
-  }
+  if (keys_argument == "-") return read_script_from(STDIN_FILENO, "from standard input");
   if (!keys_argument.starts_with('@')) return std::string(keys_argument);
   const std::string path(keys_argument.substr(1));
-  if (std::error_code ignored; std::filesystem::is_directory(path, ignored)) {
-    return UsageError{"cannot read the key script " + path + ": it is a folder"};
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return UsageError{"cannot read the key script " + path + ": " + std::strerror(errno)};
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return UsageError{"cannot read the key script " + path};
-  return without_line_end(std::move(text));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return UsageError{"cannot read the key script " + path + ": " + std::strerror(errno)};
+  auto script = read_script_from(fd, path);
+  ::close(fd);
+  return script;
 }
 
 }  // namespace glimtok::replay

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,9 @@ namespace glimtok::replay {
 using host::write_all;
 
 namespace {
+
+// As any command whose output could not be written.
+constexpr int kFailedHelpExitCode = 1;
 
 int refuse(std::string_view message, bool with_usage) {
   write_all(STDERR_FILENO, "replay: " + std::string(message) + "\n");
@@ -39,8 +44,10 @@ int replay_command(std::span<const std::string_view> args) {
   if (auto* error = std::get_if<UsageError>(&parsed)) return refuse(error->message, true);
   const CommandLine& line = std::get<CommandLine>(parsed);
   if (line.help) {
-    write_all(STDOUT_FILENO, usage_text());
-    return 0;
+    if (write_all(STDOUT_FILENO, usage_text())) return 0;
+    write_all(STDERR_FILENO,
+              "replay: cannot write the usage: " + std::string(std::strerror(errno)) + "\n");
+    return kFailedHelpExitCode;
   }
   auto script = load_script(line.keys);
   if (auto* error = std::get_if<std::string>(&script)) return refuse(*error, false);

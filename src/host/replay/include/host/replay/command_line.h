@@ -13,6 +13,10 @@ namespace glimtok::replay {
 
 inline constexpr int kUsageExitCode = 2;
 
+// A recording of a long evening is a few hundred kilobytes; a script beyond
+// this is refused rather than read.
+inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t{64} << 20;
+
 struct CommandLine {
   std::string keys;  // the script itself, "-" for standard input, "@FILE" for a file
   std::optional<std::filesystem::path> out;
@@ -34,6 +38,7 @@ std::variant<CommandLine, UsageError> parse_command_line(std::span<const std::st
 
 // The script that the KEYS argument gives. From a file or standard input, one
 // line end at the end (as an editor or echo leaves it) is not part of the script.
+// A source that cannot be read, a folder, or one beyond kMaxKeyScriptBytes is refused.
 std::variant<std::string, UsageError> read_key_script(std::string_view keys_argument);
 
 }  // namespace glimtok::replay
