@@ -150,10 +150,14 @@ class GameWindow : public ::testing::Test {
   std::string output() const { return testing::read_file(folder_ / "stdout"); }
   std::string error() const { return testing::read_file(folder_ / "stderr"); }
 
-  void start_game(const Environment& extra = {}, Output output = Output::File) {
+  void start_game(const Environment& extra = {}, Output output = Output::File,
+                  const std::vector<std::string>& args = {}) {
+    // Settings of the test's own, never the user's.
     Environment environment = display_->environment();
+    environment["XDG_CONFIG_HOME"] = (folder_ / "config").string();
     for (const auto& [name, value] : extra) environment[name] = value;
-    const std::vector<std::string> argv = {kGlimtok};
+    std::vector<std::string> argv = {kGlimtok};
+    argv.insert(argv.end(), args.begin(), args.end());
     const std::string error_path = folder_ / "stderr";
     switch (output) {
       case Output::File:
@@ -246,6 +250,37 @@ TEST_F(GameWindow, ShowsTheTitleAndThePoemAsTheReplayDoesAndXSaysFarewell) {
   EXPECT_EQ(output(), replay_of("2pxx").standard_output);
   EXPECT_EQ(error(), "");
 }
+
+struct PlacementCase {
+  std::string name;
+  std::vector<std::string> args;
+  int width;
+  int height;
+};
+
+void PrintTo(const PlacementCase& placement, std::ostream* out) {
+  *out << placement.name;
+}
+
+class WindowOptions : public GameWindow, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(WindowOptions, SizeTheWindowAndShowTheTitleInIt) {
+  const PlacementCase& placement = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_game({}, Output::File, placement.args));
+  expect_shows(screen_after(""), "the title menu");
+  const auto title = grab();
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->width, placement.width);
+  EXPECT_EQ(title->height, placement.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowOptions,
+    ::testing::Values(PlacementCase{"ScaleTwo", {"--scale=2"}, 640, 480},
+                      PlacementCase{"ScaleFour", {"--scale", "4"}, 1280, 960},
+                      PlacementCase{
+                          "WindowAfterFullscreen", {"--fullscreen", "--window"}, 960, 720}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(GameWindow, KeepsFourByThreeWhenResized) {
   ASSERT_NO_FATAL_FAILURE(start_game());

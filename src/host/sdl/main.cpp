@@ -1,10 +1,58 @@
 // glimtok: the game in a window.
 
+#include <SDL_version.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "host/common/standard_streams.h"
+#include "host/sdl/command_line.h"
 #include "host/sdl/sdl_host.h"
 #include "shell/program.h"
 
-int main() {
-  glimtok::sdl::SdlHost host;
+namespace {
+
+using glimtok::host::write_all;
+
+constexpr int kFailedAnswerExitCode = 1;
+
+std::string version_text() {
+  SDL_version linked{};
+  SDL_GetVersion(&linked);
+  return "glimtok " GLIMTOK_VERSION "\nSDL " + std::to_string(linked.major) + "." +
+         std::to_string(linked.minor) + "." + std::to_string(linked.patch) + "\n";
+}
+
+// The answer to --help or --version on standard output; a failed write is
+// said on standard error.
+int answer(std::string_view text, std::string_view what) {
+  if (write_all(STDOUT_FILENO, text)) return 0;
+  const std::string reason = std::strerror(errno);
+  write_all(STDERR_FILENO, "glimtok: cannot write the " + std::string(what) + ": " + reason + "\n");
+  return kFailedAnswerExitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  glimtok::host::prepare_standard_streams();
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  auto parsed = glimtok::sdl::parse_command_line(args);
+  if (const auto* refused = std::get_if<glimtok::sdl::UsageError>(&parsed)) {
+    write_all(STDERR_FILENO,
+              "glimtok: " + refused->message + "\n" + std::string(glimtok::sdl::usage_text()));
+    return glimtok::sdl::kUsageExitCode;
+  }
+  const auto& options = std::get<glimtok::sdl::Options>(parsed);
+  if (options.help) return answer(glimtok::sdl::usage_text(), "help");
+  if (options.version) return answer(version_text(), "version");
+
+  glimtok::sdl::SdlHost host(options);
   const int exit_code = glimtok::RunProgram(host.machine());
   host.finish();
   return exit_code;

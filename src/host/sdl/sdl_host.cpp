@@ -28,7 +28,12 @@ int milliseconds_until(SdlHost::Clock::time_point until, SdlHost::Clock::time_po
 
 }  // namespace
 
-SdlHost::SdlHost() : output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {
+SdlHost::SdlHost(const Options& options, const Settings& kept)
+    : options_(options),
+      kept_(kept),
+      settings_(with_options(kept, options)),
+      output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {
+  speaker_.set_volume(settings_.mute ? 0 : settings_.volume_percent);
   host::prepare_standard_streams();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A program that waits for keys has no reason to keep the screen saver off.
@@ -216,7 +221,7 @@ bool SdlHost::open_graphics() {
   if (window_) return true;
   if (window_failed_) return false;
   std::string error;
-  window_ = Window::open(error);
+  window_ = Window::open({settings_.window_size, settings_.fullscreen}, error);
   if (!window_) {
     window_failed_ = true;
     write_all(STDERR_FILENO, "glimtok: the window cannot be opened: " + error + "\n");

@@ -90,12 +90,16 @@ bool SpeakerOutput::open() {
   {
     std::lock_guard lock(mutex_);
     sample_rate_hz_ = static_cast<std::uint32_t>(obtained.freq);
-    generator_.emplace(sample_rate_hz_, kAmplitude);
+    generator_.emplace(sample_rate_hz_, amplitude_);
     filled_ = anchored_ = false;
     latency_samples_ = obtained.samples + sample_rate_hz_ * kLatencyMargin.count() / 1000;
   }
   SDL_PauseAudioDevice(device_, 0);
   return true;
+}
+
+void SpeakerOutput::set_volume(int percent) {
+  amplitude_ = static_cast<std::int16_t>(kAmplitude * std::clamp(percent, 0, 100) / 100);
 }
 
 void SpeakerOutput::close() {

@@ -10,8 +10,8 @@
 namespace glimtok::sdl {
 namespace {
 
-constexpr int kUnitWidth = 320;
-constexpr int kUnitHeight = 240;
+constexpr int kUnitWidth = kWindowUnitWidth;
+constexpr int kUnitHeight = kWindowUnitHeight;
 
 // SDL falls back on drivers that show nothing; they are no window.
 constexpr std::array<std::string_view, 4> kNoWindowDrivers = {"offscreen", "dummy", "evdev",
@@ -78,18 +78,22 @@ WindowSize default_window_size(int desktop_width, int desktop_height) {
   return {kUnitWidth * multiple, kUnitHeight * multiple};
 }
 
-std::unique_ptr<Window> Window::open(std::string& error) {
+std::unique_ptr<Window> Window::open(const WindowPlacement& placement, std::string& error) {
   // Without this SDL backs the window's surface with a GPU renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!start_video(error)) return nullptr;
   SDL_DisplayMode desktop{};
   WindowSize size{kUnitWidth, kUnitHeight};
-  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+  if (placement.size) {
+    size = *placement.size;
+  } else if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
     size = default_window_size(desktop.w, desktop.h);
   }
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_Window* window =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                       size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(size.width, kUnitWidth), std::max(size.height, kUnitHeight), flags);
   if (window == nullptr) {
     error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

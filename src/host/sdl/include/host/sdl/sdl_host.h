@@ -13,7 +13,9 @@
 #include <string_view>
 
 #include "host/common/program_clock.h"
+#include "host/sdl/command_line.h"
 #include "host/sdl/key_translator.h"
+#include "host/sdl/settings.h"
 #include "host/sdl/signal_watcher.h"
 #include "host/sdl/speaker_output.h"
 #include "host/sdl/window.h"
@@ -33,7 +35,8 @@ class SdlHost final : public machine::Host {
   static constexpr auto kCursorBlinkHalfPeriod = std::chrono::milliseconds(133);
 
   // Construct it before any other thread is started: it takes the signals.
-  SdlHost();
+  // `kept`: the settings from earlier runs, which `options` override.
+  explicit SdlHost(const Options& options = {}, const Settings& kept = {});
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
   ~SdlHost() override;
@@ -64,6 +67,9 @@ class SdlHost final : public machine::Host {
   void end_if_asked();
   [[noreturn]] void end_now();
 
+  const Options options_;
+  Settings kept_;      // as saved
+  Settings settings_;  // as in force in this run
   machine::Machine machine_{*this};
   KeyTranslator keys_;
   host::ProgramClock clock_;

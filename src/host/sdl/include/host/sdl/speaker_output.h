@@ -36,6 +36,9 @@ class SpeakerOutput {
   // Silent at once.
   void silence();
 
+  // The loudness from the next opening on: 0 to 100, where 100 is kAmplitude.
+  void set_volume(int percent);
+
   // The number of samples rendered so far, and their rate.
   std::uint64_t rendered_samples();
   std::uint32_t sample_rate_hz() const { return sample_rate_hz_; }
@@ -50,6 +53,7 @@ class SpeakerOutput {
   std::uint64_t stream_sample(Clock::time_point time) const;
 
   SDL_AudioDeviceID device_ = 0;
+  std::int16_t amplitude_ = kAmplitude;
   std::uint32_t sample_rate_hz_ = 0;
   std::uint64_t latency_samples_ = 0;
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,24 @@
 
 namespace glimtok::sdl {
 
-// The largest whole multiple of 320x240 within three quarters of the desktop.
+// The window's smallest size, and the step of its default sizes: 320x200 at 4:3.
+inline constexpr int kWindowUnitWidth = 320;
+inline constexpr int kWindowUnitHeight = 240;
+
 struct WindowSize {
   int width;
   int height;
+
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
 };
+// The largest whole multiple of 320x240 within three quarters of the desktop.
 WindowSize default_window_size(int desktop_width, int desktop_height);
+
+// How the window first appears.
+struct WindowPlacement {
+  std::optional<WindowSize> size;  // the default size when nothing is asked for
+  bool fullscreen = false;
+};
 
 class Window {
  public:
@@ -27,7 +40,7 @@ class Window {
 
   // Starts SDL's video and opens the window; nothing, with the reason in
   // `error`, when there is no display to open it on.
-  static std::unique_ptr<Window> open(std::string& error);
+  static std::unique_ptr<Window> open(const WindowPlacement& placement, std::string& error);
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
   ~Window();

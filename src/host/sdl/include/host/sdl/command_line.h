@@ -1,0 +1,44 @@
+#pragma once
+// The command line of glimtok. Every option is for this run only: none is
+// saved into the settings.
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace glimtok::sdl {
+
+inline constexpr int kUsageExitCode = 2;
+inline constexpr int kScaleMax = 16;
+inline constexpr int kVolumeMaxPercent = 100;
+
+// What the options ask for; nothing where an option was not given, so that
+// the settings decide.
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::optional<bool> fullscreen;  // --fullscreen, --window: the last one given wins
+  std::optional<int> scale;        // the window this many times 320x240
+  std::optional<bool> mute;
+  std::optional<int> volume_percent;
+  std::optional<bool> quit_at_end;  // no last screen to dismiss
+  std::optional<std::filesystem::path> record;
+  std::optional<std::filesystem::path> watch;
+
+  friend bool operator==(const Options&, const Options&) = default;
+};
+
+struct UsageError {
+  std::string message;  // one line, without "glimtok: " and the line end
+};
+
+std::string_view usage_text();
+
+// The arguments after the program's name. Each option is `--name`, and one
+// with a value is `--name VALUE` or `--name=VALUE`.
+std::variant<Options, UsageError> parse_command_line(std::span<const std::string_view> args);
+
+}  // namespace glimtok::sdl

@@ -1,0 +1,125 @@
+// glimtok's answers on its command line, before any window: the help, the
+// version, a refused option, and a failed write of the answer.
+
+#include <SDL_version.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "host/sdl/command_line.h"
+
+namespace glimtok::sdl {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::ChildProcess;
+using testing::Environment;
+
+constexpr const char* kGlimtok = GLIMTOK_PROGRAM;
+
+struct Answer {
+  std::optional<testing::Exit> exit;
+  std::string output;
+  std::string error;
+};
+
+// Runs glimtok with no display at all, so that a run that went as far as
+// opening a window would say so on standard error.
+Answer run_glimtok(const std::vector<std::string>& args, const std::string& output_path = "") {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("glimtok-command-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> argv = {kGlimtok};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const Environment environment = {{"DISPLAY", std::nullopt},
+                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                   {"SDL_VIDEODRIVER", std::nullopt},
+                                   {"XDG_CONFIG_HOME", folder.string()}};
+  Answer answer;
+  {
+    ChildProcess game(argv, environment,
+                      output_path.empty() ? (folder / "stdout").string() : output_path,
+                      (folder / "stderr").string());
+    answer.exit = game.wait(milliseconds(5000));
+  }
+  answer.output = testing::read_file(folder / "stdout");
+  answer.error = testing::read_file(folder / "stderr");
+  std::filesystem::remove_all(folder);
+  return answer;
+}
+
+TEST(Command, HelpWritesTheUsageOnStandardOutput) {
+  for (const char* help : {"--help", "-h"}) {
+    const Answer answer = run_glimtok({help});
+    ASSERT_TRUE(answer.exit) << help;
+    EXPECT_EQ(answer.exit->code, 0) << help;
+    EXPECT_EQ(answer.output, usage_text()) << help;
+    EXPECT_EQ(answer.error, "") << help;
+  }
+}
+
+TEST(Command, VersionNamesGlimtokAndTheSdlInUse) {
+  SDL_version linked{};
+  SDL_GetVersion(&linked);
+  const Answer answer = run_glimtok({"--version"});
+  ASSERT_TRUE(answer.exit);
+  EXPECT_EQ(answer.exit->code, 0);
+  EXPECT_EQ(answer.output, "glimtok 2.0\nSDL " + std::to_string(linked.major) + "." +
+                               std::to_string(linked.minor) + "." + std::to_string(linked.patch) +
+                               "\n");
+  EXPECT_EQ(answer.error, "");
+}
+
+TEST(Command, AFailedWriteOfTheAnswerIsSaidAndEndsWith1) {
+  for (const char* option : {"--help", "--version"}) {
+    const Answer answer = run_glimtok({option}, "/dev/full");
+    ASSERT_TRUE(answer.exit) << option;
+    EXPECT_EQ(answer.exit->code, 1) << option;
+    EXPECT_EQ(answer.error, std::string("glimtok: cannot write the ") + (option + 2) +
+                                ": No space left on device\n");
+  }
+}
+
+struct RefusedCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string line;
+};
+
+void PrintTo(const RefusedCase& refused, std::ostream* out) {
+  *out << refused.name;
+}
+
+class RefusedCommand : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedCommand, SaysWhyWithTheUsageAndEndsWith2BeforeAnyWindow) {
+  const Answer answer = run_glimtok(GetParam().args);
+  ASSERT_TRUE(answer.exit);
+  EXPECT_EQ(answer.exit->code, 2);
+  EXPECT_EQ(answer.output, "");
+  EXPECT_EQ(answer.error, "glimtok: " + GetParam().line + "\n" + std::string(usage_text()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedCommand,
+    ::testing::Values(
+        RefusedCase{"Unknown", {"--colour"}, "unknown option --colour"},
+        RefusedCase{"Argument", {"game.txt"}, "unexpected argument \"game.txt\""},
+        RefusedCase{"FlagWithValue", {"--fullscreen=no"}, "--fullscreen takes no value"},
+        RefusedCase{
+            "Scale", {"--scale", "0"}, "--scale takes a whole number from 1 to 16, not \"0\""},
+        RefusedCase{"ScaleMissing", {"--window", "--scale"}, "--scale needs a value (N)"},
+        RefusedCase{
+            "Volume", {"--volume=101"}, "--volume takes a whole number from 0 to 100, not \"101\""},
+        RefusedCase{"Record", {"--record", ""}, "--record takes a file name, not \"\""},
+        RefusedCase{"Watch", {"--watch"}, "--watch needs a value (FILE)"},
+        RefusedCase{"HelpDoesNotHideARefusal", {"--help", "--mute=1"}, "--mute takes no value"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace glimtok::sdl
