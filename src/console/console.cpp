@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bytes/fnv1a.h"
 #include "console/program_exit.h"
 
 namespace glimtok::console {
@@ -30,8 +31,7 @@ std::string runtime_error_place(const StatementPlace& where) {
   if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
   }
-  std::uint32_t hash = 2166136261u;
-  for (unsigned char c : file) hash = (hash ^ c) * 16777619u;
+  const std::uint32_t hash = bytes::fnv1a(file);
   std::array<char, 16> text{};
   std::snprintf(text.data(), text.size(), "%04X:%04X", (hash ^ (hash >> 16)) & 0xFFFF,
                 where.line & 0xFFFF);

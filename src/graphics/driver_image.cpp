@@ -15,18 +15,13 @@ constexpr std::size_t kChecksumAt = 20;
 constexpr std::array<std::string_view, 5> kKnownDrivers = {"CGA", "ATT", "EGAVGA", "HERC",
                                                            "PC3270"};
 
-std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
-         (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
 }  // namespace
 
 std::optional<std::string_view> read_driver_image(std::span<const std::uint8_t> image) {
   if (image.size() != kDriverImageSize) return std::nullopt;
   if (!std::equal(kDriverMagic.begin(), kDriverMagic.end(), image.begin())) return std::nullopt;
-  if ((image[4] | (image[5] << 8)) != kDriverVersion) return std::nullopt;
-  if (fnv1a_constexpr(image.data(), kChecksumAt) != read_u32(image, kChecksumAt)) {
+  if (bytes::read_le16(image, 4) != kDriverVersion) return std::nullopt;
+  if (bytes::fnv1a(image.first(kChecksumAt)) != bytes::read_le32(image, kChecksumAt)) {
     return std::nullopt;
   }
   const auto* name_bytes = reinterpret_cast<const char*>(image.data() + kDriverNameAt);

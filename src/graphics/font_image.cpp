@@ -3,37 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bytes/fnv1a.h"
+#include "bytes/little_endian.h"
+
 namespace glimtok::graphics {
 namespace {
 
-std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
-         (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
-std::uint16_t read_u16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-void put_u16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-  out[at] = value & 0xFF;
-  out[at + 1] = (value >> 8) & 0xFF;
-}
-
-void put_u32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-  put_u16(out, at, value & 0xFFFF);
-  put_u16(out, at + 2, value >> 16);
-}
+using bytes::read_le16;
+using bytes::read_le32;
+using bytes::write_le16;
+using bytes::write_le32;
 
 constexpr std::array<std::string_view, 4> kKnownFonts = {"Triplex", "Small", "SansSerif", "Gothic"};
 
 }  // namespace
-
-std::uint32_t fnv1a(std::span<const std::uint8_t> bytes) {
-  std::uint32_t hash = 2166136261u;
-  for (std::uint8_t b : bytes) hash = (hash ^ b) * 16777619u;
-  return hash;
-}
 
 bool StrokeFontView::has_glyph(std::uint8_t character) const {
   return character >= first_character_ && character < first_character_ + glyph_count_;
@@ -52,20 +35,20 @@ std::vector<std::uint8_t> write_font_image(const StrokeFontData& font) {
   std::vector<std::uint8_t> out(kFontHeaderSize + body_size, 0);
 
   std::copy(kFontMagic.begin(), kFontMagic.end(), out.begin());
-  put_u16(out, 4, kFontVersion);
+  write_le16(out, 4, kFontVersion);
   std::copy_n(font.name.begin(), std::min(font.name.size(), kFontNameSize), out.begin() + 6);
   out[18] = font.capital_height;
   out[19] = font.descender_depth;
   out[20] = font.first_character;
   out[21] = static_cast<std::uint8_t>(font.glyphs.size());
-  put_u32(out, 24, static_cast<std::uint32_t>(body_size));
+  write_le32(out, 24, static_cast<std::uint32_t>(body_size));
 
   std::size_t entry = kFontHeaderSize;
   std::size_t op_at = kFontHeaderSize + table_size;
   std::size_t op_index = 0;
   for (const Glyph& glyph : font.glyphs) {
-    put_u16(out, entry, static_cast<std::uint32_t>(op_index));
-    put_u16(out, entry + 2, static_cast<std::uint32_t>(glyph.ops.size()));
+    write_le16(out, entry, static_cast<std::uint16_t>(op_index));
+    write_le16(out, entry + 2, static_cast<std::uint16_t>(glyph.ops.size()));
     out[entry + 4] = static_cast<std::uint8_t>(glyph.advance);
     entry += kGlyphEntrySize;
     for (const StrokeOp& op : glyph.ops) {
@@ -76,24 +59,24 @@ std::vector<std::uint8_t> write_font_image(const StrokeFontData& font) {
       ++op_index;
     }
   }
-  put_u32(out, 28, fnv1a(std::span(out).subspan(kFontHeaderSize)));
+  write_le32(out, 28, bytes::fnv1a(std::span(out).subspan(kFontHeaderSize)));
   return out;
 }
 
 std::optional<StrokeFontView> read_font_image(std::span<const std::uint8_t> image) {
   if (image.size() < kFontHeaderSize) return std::nullopt;
   if (!std::equal(kFontMagic.begin(), kFontMagic.end(), image.begin())) return std::nullopt;
-  if (read_u16(image, 4) != kFontVersion) return std::nullopt;
+  if (read_le16(image, 4) != kFontVersion) return std::nullopt;
 
   const auto* name_bytes = reinterpret_cast<const char*>(image.data() + 6);
   std::string_view name(name_bytes, strnlen(name_bytes, kFontNameSize));
   if (std::find(kKnownFonts.begin(), kKnownFonts.end(), name) == kKnownFonts.end()) {
     return std::nullopt;
   }
-  const std::size_t body_size = read_u32(image, 24);
+  const std::size_t body_size = read_le32(image, 24);
   if (image.size() - kFontHeaderSize != body_size) return std::nullopt;
   auto body = image.subspan(kFontHeaderSize);
-  if (fnv1a(body) != read_u32(image, 28)) return std::nullopt;
+  if (bytes::fnv1a(body) != read_le32(image, 28)) return std::nullopt;
 
   StrokeFontView view;
   view.name_ = name;
@@ -108,8 +91,8 @@ std::optional<StrokeFontView> read_font_image(std::span<const std::uint8_t> imag
   const std::size_t total_ops = view.ops_.size() / kOpSize;
   for (int g = 0; g < view.glyph_count_; ++g) {
     auto entry = view.table_.subspan(g * kGlyphEntrySize, kGlyphEntrySize);
-    std::size_t first = read_u16(entry, 0);
-    std::size_t count = read_u16(entry, 2);
+    std::size_t first = read_le16(entry, 0);
+    std::size_t count = read_le16(entry, 2);
     if (first + count > total_ops) return std::nullopt;
   }
   for (std::size_t i = 0; i < total_ops; ++i) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "bytes/little_endian.h"
+
 namespace glimtok::record {
 namespace {
 
@@ -15,20 +17,19 @@ constexpr std::uint32_t kBytesPerSample = kBitsPerSample / 8;
 class LittleEndian {
  public:
   void bytes(std::string_view text) {
-    for (char c : text) put(static_cast<std::uint8_t>(c));
+    for (char c : text) data_[size_++] = static_cast<std::uint8_t>(c);
   }
   void u16(std::uint16_t value) {
-    put(value & 0xFF);
-    put(value >> 8);
+    bytes::write_le16(data_, size_, value);
+    size_ += 2;
   }
   void u32(std::uint32_t value) {
-    u16(value & 0xFFFF);
-    u16(value >> 16);
+    bytes::write_le32(data_, size_, value);
+    size_ += 4;
   }
   const std::array<std::uint8_t, kWavHeaderSize>& data() const { return data_; }
 
  private:
-  void put(std::uint32_t byte) { data_[size_++] = static_cast<std::uint8_t>(byte); }
   std::array<std::uint8_t, kWavHeaderSize> data_{};
   std::size_t size_ = 0;
 };

@@ -13,15 +13,12 @@
 #include <span>
 #include <string_view>
 
+#include "bytes/fnv1a.h"
+#include "bytes/little_endian.h"
+
 namespace glimtok::graphics {
 
 inline constexpr std::size_t kDriverImageSize = 24;
-
-constexpr std::uint32_t fnv1a_constexpr(const std::uint8_t* bytes, std::size_t size) {
-  std::uint32_t hash = 2166136261u;
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-  return hash;
-}
 
 // Builds an image at compile time, so the program carries it as constant data.
 constexpr std::array<std::uint8_t, kDriverImageSize> make_driver_image(std::string_view name) {
@@ -29,8 +26,7 @@ constexpr std::array<std::uint8_t, kDriverImageSize> make_driver_image(std::stri
   for (std::size_t i = 0; i < name.size() && i < 12; ++i) {
     image[8 + i] = static_cast<std::uint8_t>(name[i]);
   }
-  std::uint32_t sum = fnv1a_constexpr(image.data(), 20);
-  for (int i = 0; i < 4; ++i) image[20 + i] = static_cast<std::uint8_t>(sum >> (8 * i));
+  bytes::write_le32(image, 20, bytes::fnv1a(std::span(image).first(20)));
   return image;
 }
 // The driver's name when the image is sound.

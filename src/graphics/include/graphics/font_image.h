@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes/little_endian.h"
+
 namespace glimtok::graphics {
 
 inline constexpr std::array<char, 4> kFontMagic = {'G', 'T', 'F', 'N'};
@@ -67,8 +69,8 @@ class StrokeFontView {
   void for_each_op(std::uint8_t character, Visit&& visit) const {
     if (!has_glyph(character)) return;
     auto entry = glyph_entry(character);
-    std::size_t first = entry[0] | (entry[1] << 8);
-    std::size_t count = entry[2] | (entry[3] << 8);
+    const std::size_t first = bytes::read_le16(entry, 0);
+    const std::size_t count = bytes::read_le16(entry, 2);
     for (std::size_t i = first; i < first + count; ++i) {
       auto op = ops_.subspan(i * kOpSize, kOpSize);
       visit(static_cast<PenOp>(op[0]), static_cast<std::int8_t>(op[1]),
@@ -90,8 +92,6 @@ class StrokeFontView {
   std::span<const std::uint8_t> table_;
   std::span<const std::uint8_t> ops_;
 };
-
-std::uint32_t fnv1a(std::span<const std::uint8_t> bytes);
 
 // Encodes a font into an image.
 std::vector<std::uint8_t> write_font_image(const StrokeFontData& font);
