@@ -3,13 +3,20 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
 #include "host/record/png_file.h"
+#include "host/record/text_dump.h"
 #include "host/replay/command_line.h"
 #include "host/replay/replay.h"
 #include "machine/display.h"
@@ -467,6 +474,73 @@ TEST_F(RecordTest, AFolderThatCannotBeMadeIsRefused) {
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_TRUE(run.standard_error.starts_with("replay: cannot create ")) << run.standard_error;
   EXPECT_EQ(run.standard_output, "");
+}
+
+// A record folder on a file system of 48 KiB of its own, which the poem's
+// text screens fill.
+class FullDiskRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root, as in CI";
+    fs::create_directories(folder.path());
+    if (::mount("tmpfs", folder.path().c_str(), "tmpfs", 0, "size=48k") != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(folder.path().c_str(), MNT_DETACH);
+  }
+
+  ScratchFolder folder{"glimtok-replay"};
+  bool mounted_ = false;
+};
+
+TEST_F(FullDiskRecordTest, StopsAtTheFirstFailedWriteLeavesOnlyWholeSnapshotsAndEndsWithFour) {
+  const std::string script = "2px2px2px2px3abcdefghijklmnoqxx";
+  const fs::path out = folder.path() / "record";
+  const Finished run = run_replay_process({"--out", out.string(), script});
+  const ReplayResult in_process = glimtok::testing::RunScript(script);
+  ASSERT_EQ(in_process.exit_code, 0);
+
+  EXPECT_EQ(run.exit_code, 4);
+  EXPECT_EQ(run.standard_output, in_process.standard_output);
+  std::smatch line;
+  ASSERT_TRUE(std::regex_match(run.standard_error, line,
+                               std::regex("replay: record: (.*): No space left on device\n")))
+      << run.standard_error;
+  const fs::path failed = line[1].str();
+  EXPECT_EQ(failed.parent_path(), out);
+  EXPECT_FALSE(fs::exists(failed));
+
+  // The snapshots before the failed one, each whole and as the run saw it; nothing after it.
+  std::vector<std::string> whole;
+  bool failed_seen = false;
+  for (std::size_t i = 0; i < in_process.snapshots.size() && !failed_seen; ++i) {
+    const Snapshot& snapshot = in_process.snapshots[i];
+    std::array<char, 32> stem{};
+    std::snprintf(stem.data(), stem.size(), "%04zu-%s", i + 1,
+                  snapshot.kind == SnapshotKind::Key ? "key" : "delay");
+    std::vector<std::string> names = {std::string(stem.data()) + ".png"};
+    const bool text_mode = snapshot.video.mode == machine::VideoMode::Text80x25;
+    if (text_mode) {
+      names.push_back(std::string(stem.data()) + ".txt");
+      names.push_back(std::string(stem.data()) + ".attr");
+    }
+    failed_seen = std::ranges::find(names, failed.filename().string()) != names.end();
+    if (failed_seen) break;
+    const auto picture = record::read_png(out / names[0]);
+    ASSERT_TRUE(picture.has_value()) << names[0];
+    EXPECT_EQ(picture->rgb, machine::render_picture(snapshot.video).rgb) << names[0];
+    if (text_mode) {
+      EXPECT_EQ(ReadFile(out / names[1]), record::text_dump(snapshot.video)) << names[1];
+      EXPECT_EQ(ReadFile(out / names[2]), record::attribute_dump(snapshot.video)) << names[2];
+    }
+    whole.insert(whole.end(), names.begin(), names.end());
+  }
+  ASSERT_TRUE(failed_seen) << "the failed file is no snapshot's: " << failed;
+  std::ranges::sort(whole);
+  EXPECT_EQ(file_names(out), whole);
 }
 
 }  // namespace

@@ -71,11 +71,19 @@ std::vector<png_bytep> row_pointers(std::vector<png_byte>& bytes, int width, int
   return rows;
 }
 
+// libpng's own handlers print on standard error, which is the program's; its
+// errors still end in the longjmp that the callers set.
+[[noreturn]] void quiet_error(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void quiet_warning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp, so everything that needs destroying lives
 // outside the function that sets the jump.
 bool encode(std::FILE* file, const machine::Picture& picture, const Encoding& encoding,
             std::vector<png_bytep>& rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &quiet_error, &quiet_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -100,7 +108,8 @@ bool encode(std::FILE* file, const machine::Picture& picture, const Encoding& en
 
 bool decode(std::FILE* file, machine::Picture& picture, std::vector<png_byte>& bytes,
             std::vector<png_bytep>& rows) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &quiet_error, &quiet_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -138,7 +147,11 @@ bool write_png(const std::filesystem::path& path, const machine::Picture& pictur
   Encoding encoding = encoding_of(picture);
   std::vector<png_bytep> rows =
       row_pointers(encoding.bytes, picture.width, picture.height, encoding.channels);
-  if (!encode(file.get(), picture, encoding, rows)) return fail("cannot encode the picture");
+  // A failed write inside libpng leaves the system's reason in errno.
+  errno = 0;
+  if (!encode(file.get(), picture, encoding, rows)) {
+    return fail(errno != 0 ? std::strerror(errno) : "cannot encode the picture");
+  }
   if (std::fclose(file.release()) != 0) return fail(std::strerror(errno));
   return true;
 }

@@ -55,9 +55,7 @@ std::variant<std::unique_ptr<RecordFolder>, std::string> RecordFolder::open(
     }
   }
   if (error) return "cannot read " + folder.string() + ": " + error.message();
-  std::unique_ptr<RecordFolder> record(new RecordFolder(folder));
-  if (record->failure_) return *record->failure_;
-  return record;
+  return std::unique_ptr<RecordFolder>(new RecordFolder(folder));
 }
 
 RecordFolder::RecordFolder(fs::path folder)
@@ -65,8 +63,11 @@ RecordFolder::RecordFolder(fs::path folder)
       wave_([this](std::span<const std::int16_t> samples) { wav_.append(samples); }) {
   const fs::path log_path = folder_ / "speaker.log";
   log_ = std::fopen(log_path.c_str(), "w");
-  if (log_ == nullptr) note_failure(log_path.string() + ": " + std::strerror(errno));
-  if (!wav_.open(folder_ / "speaker.wav", record::kSampleRate)) note_failure(wav_.error());
+  if (log_ == nullptr) {
+    stop(log_path.string() + ": " + std::strerror(errno));
+  } else if (!wav_.open(folder_ / "speaker.wav", record::kSampleRate)) {
+    stop(wav_.error());
+  }
 }
 
 RecordFolder::~RecordFolder() {
@@ -74,49 +75,76 @@ RecordFolder::~RecordFolder() {
 }
 
 void RecordFolder::snapshot(const Snapshot& snapshot) {
+  if (stopped()) return;
   std::array<char, 32> stem{};
   std::snprintf(stem.data(), stem.size(), "%04u-%s", ++sequence_, kind_name(snapshot.kind).data());
   write_screen(stem.data(), snapshot.video);
 }
 
 void RecordFolder::speaker(const SpeakerEvent& event) {
-  if (log_ != nullptr) std::fprintf(log_, "%s\n", speaker_log_line(event).c_str());
+  if (stopped()) return;
+  if (std::fprintf(log_, "%s\n", speaker_log_line(event).c_str()) < 0) {
+    stop((folder_ / "speaker.log").string() + ": " + std::strerror(errno));
+    return;
+  }
   if (event.kind == SpeakerEvent::Kind::Tone) wave_.set_frequency(event.virtual_ms, event.value);
   if (event.kind == SpeakerEvent::Kind::Stop) wave_.set_frequency(event.virtual_ms, 0);
+  if (!wav_.ok()) stop(wav_.error());
 }
 
 std::optional<std::string> RecordFolder::finish(const Snapshot& final_screen) {
+  if (stopped()) return failure_;
   write_screen("final", final_screen.video);
+  if (stopped()) return failure_;
   wave_.run_until(final_screen.virtual_ms);
-  if (!wav_.close()) note_failure(wav_.error());
-  if (log_ != nullptr) {
-    const bool closed = std::fclose(log_) == 0;
-    log_ = nullptr;
-    if (!closed) note_failure((folder_ / "speaker.log").string() + ": " + std::strerror(errno));
+  if (!wav_.close()) {
+    stop(wav_.error());
+    return failure_;
   }
+  const bool closed = std::fclose(log_) == 0;
+  log_ = nullptr;
+  if (!closed) stop((folder_ / "speaker.log").string() + ": " + std::strerror(errno));
   return failure_;
 }
 
 void RecordFolder::write_screen(const std::string& stem, const machine::VideoMemory& video) {
+  const fs::path picture = folder_ / (stem + ".png");
   std::string error;
   // The snapshots show the screen as it stands; the cursor's blink phase is no part of it.
-  if (!record::write_png(folder_ / (stem + ".png"), machine::render_picture(video), &error)) {
-    note_failure(error);
+  if (!record::write_png(picture, machine::render_picture(video), &error)) {
+    stop(error, {picture});
+    return;
   }
   if (video.mode != machine::VideoMode::Text80x25) return;
-  write_text(folder_ / (stem + ".txt"), record::text_dump(video));
-  write_text(folder_ / (stem + ".attr"), record::attribute_dump(video));
+  // A text screen is whole only with its text and attributes beside it.
+  const fs::path text = folder_ / (stem + ".txt");
+  const fs::path attributes = folder_ / (stem + ".attr");
+  if (auto failed = write_text(text, record::text_dump(video))) {
+    stop(*failed, {picture, text});
+  } else if (auto failed_too = write_text(attributes, record::attribute_dump(video))) {
+    stop(*failed_too, {picture, text, attributes});
+  }
 }
 
-void RecordFolder::write_text(const fs::path& path, const std::string& text) {
+std::optional<std::string> RecordFolder::write_text(const fs::path& path, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (file != nullptr && std::fclose(file) != 0) ok = false;
-  if (!ok) note_failure(path.string() + ": " + std::strerror(errno));
+  if (ok) return std::nullopt;
+  return path.string() + ": " + std::strerror(errno);
 }
 
-void RecordFolder::note_failure(std::string what) {
-  if (!failure_) failure_ = std::move(what);
+void RecordFolder::stop(std::string what, std::initializer_list<fs::path> unfinished) {
+  failure_ = std::move(what);
+  if (log_ != nullptr) {
+    std::fclose(log_);
+    log_ = nullptr;
+  }
+  wav_.close();
+  std::error_code ignored;
+  for (const fs::path& path : unfinished) fs::remove(path, ignored);
+  fs::remove(folder_ / "speaker.log", ignored);
+  fs::remove(folder_ / "speaker.wav", ignored);
 }
 
 }  // namespace glimtok::replay

@@ -79,7 +79,8 @@ int replay_command(std::span<const std::string_view> args) {
   const ReplayResult result = run_replay(options);
   if (record) {
     if (auto failure = record->finish(result.final_screen)) {
-      return refuse("record: " + *failure, false);
+      write_all(STDERR_FILENO, "replay: record: " + *failure + "\n");
+      return kRecordFailedExitCode;
     }
   }
   return result.exit_code;

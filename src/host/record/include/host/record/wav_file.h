@@ -23,6 +23,7 @@ class WavFile {
   void append(std::span<const std::int16_t> samples);
   // Writes the final sizes and closes; false when any write failed.
   bool close();
+  bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
 
  private:

@@ -12,6 +12,8 @@
 namespace glimtok::replay {
 
 inline constexpr int kUsageExitCode = 2;
+// The run went to its end, but its record could not be written whole.
+inline constexpr int kRecordFailedExitCode = 4;
 
 // A recording of a long evening is a few hundred kilobytes; a script beyond
 // this is refused rather than read.

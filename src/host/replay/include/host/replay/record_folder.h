@@ -1,10 +1,14 @@
 #pragma once
 // The record that --out writes: each snapshot as it comes (NNNN-key.png,
 // NNNN-delay.png, with .txt and .attr beside a text screen), final.png,
-// speaker.log and speaker.wav, all written as the run goes.
+// speaker.log and speaker.wav, all written as the run goes. The first write
+// that fails stops the record: the file it could not finish and the speaker
+// files, which can no longer be finished, are removed; the snapshots written
+// before it stay, each of them whole.
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,21 +22,25 @@ namespace glimtok::replay {
 
 class RecordFolder {
  public:
-  // Creates the folder if needed and removes an earlier record's files from it.
+  // Creates the folder if needed and removes an earlier record's files from it;
+  // why, when the folder cannot be made or read.
   static std::variant<std::unique_ptr<RecordFolder>, std::string> open(
       const std::filesystem::path& folder);
   ~RecordFolder();
 
   void snapshot(const Snapshot& snapshot);
   void speaker(const SpeakerEvent& event);
-  // Writes final.png and finishes the speaker files; the first failure of the record, if any.
+  // Writes final.png and finishes the speaker files; the failure that stopped the record, if any.
   std::optional<std::string> finish(const Snapshot& final_screen);
 
  private:
   explicit RecordFolder(std::filesystem::path folder);
   void write_screen(const std::string& stem, const machine::VideoMemory& video);
-  void write_text(const std::filesystem::path& path, const std::string& text);
-  void note_failure(std::string what);
+  // Why the file could not be written, if it could not.
+  std::optional<std::string> write_text(const std::filesystem::path& path, const std::string& text);
+  bool stopped() const { return failure_.has_value(); }
+  // Stops the record at its first failure and removes what cannot be finished.
+  void stop(std::string what, std::initializer_list<std::filesystem::path> unfinished = {});
 
   std::filesystem::path folder_;
   unsigned sequence_ = 0;
