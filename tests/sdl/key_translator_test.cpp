@@ -129,6 +129,9 @@ std::vector<KeyCase> key_cases() {
       {"Alt+keypad Enter", {down(SDLK_KP_ENTER, KMOD_RALT)}, {}, WindowCommand::ToggleFullscreen},
       {"F11", {down(SDLK_F11)}, {}, WindowCommand::ToggleFullscreen},
       {"Ctrl+Pause", {down(SDLK_PAUSE, KMOD_LCTRL)}, {}, WindowCommand::CtrlBreak},
+      {"Print Screen", {down(SDLK_PRINTSCREEN)}, {}, WindowCommand::Screenshot},
+      {"Shift+Print Screen", {down(SDLK_PRINTSCREEN, KMOD_LSHIFT)}, {}, WindowCommand::Screenshot},
+      {"Alt+Print Screen", {down(SDLK_PRINTSCREEN, KMOD_LALT)}, {}, WindowCommand::Screenshot},
       {"Pause alone", {down(SDLK_PAUSE)}, {}},
       {"Shift alone", {down(SDLK_LSHIFT, KMOD_LSHIFT)}, {}},
   };

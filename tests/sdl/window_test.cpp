@@ -7,10 +7,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,6 +22,7 @@
 
 #include "child_process.h"
 #include "host/common/scaler.h"
+#include "host/record/png_file.h"
 #include "host/replay/replay.h"
 #include "machine/display.h"
 #include "support/audio_stream.h"
@@ -608,6 +611,83 @@ INSTANTIATE_TEST_SUITE_P(
         // Display 65535 is beyond any that Xvfb -displayfd hands out.
         NoDisplayCase{"NoServer", {{"DISPLAY", ":65535"}}, "(DISPLAY=:65535)"}),
     [](const auto& info) { return info.param.name; });
+
+// Print Screen's files in a folder, oldest first; waits until there are `count`.
+std::vector<std::filesystem::path> screenshots_in(const std::filesystem::path& folder,
+                                                  std::size_t count) {
+  std::vector<std::filesystem::path> files;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < give_up) {
+    files.clear();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+      files.push_back(entry.path());
+    }
+    if (files.size() >= count) break;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  std::ranges::sort(files, [](const auto& a, const auto& b) {
+    return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
+  });
+  return files;
+}
+
+TEST_F(GameWindow, PrintScreenSavesTheTitleAndThePoemAsTheReplaysSnapshotsAndTypesNothing) {
+  const std::filesystem::path home = folder_ / "home";
+  std::filesystem::create_directories(home);
+  ASSERT_NO_FATAL_FAILURE(
+      start_game({{"HOME", home.string()}, {"XDG_CONFIG_HOME", (folder_ / "config").string()}}));
+  const std::filesystem::path pictures = home / "Pictures" / "Glim-Tok";
+  expect_shows(screen_after(""), "the title menu");
+  press("Print");
+  ASSERT_EQ(screenshots_in(pictures, 1).size(), 1u);
+  press("2");
+  press("p");
+  expect_shows(screen_after("2p"), "the poem");
+  press("Print");
+  const auto files = screenshots_in(pictures, 2);
+  ASSERT_EQ(files.size(), 2u);
+  press("x");
+  expect_shows(screen_after("2px"), "the title menu after the poem");
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  // Had Print Screen typed a key, the poem or the title would have read it.
+  EXPECT_EQ(output(), replay_of("2pxx").standard_output);
+  EXPECT_EQ(error(), "");
+
+  const std::array<std::string, 2> scripts = {"", "2p"};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto saved = record::read_png(files[i]);
+    ASSERT_TRUE(saved) << files[i];
+    const machine::Picture expected = machine::render_picture(screen_after(scripts[i]));
+    EXPECT_EQ(saved->width, expected.width) << files[i];
+    EXPECT_EQ(saved->height, expected.height) << files[i];
+    EXPECT_EQ(saved->rgb, expected.rgb) << files[i];
+  }
+}
+
+TEST_F(GameWindow, PrintScreenThatCannotSaveSaysSoInOneLineAndTheGameGoesOn) {
+  const std::filesystem::path home = folder_ / "home";
+  std::filesystem::create_directories(home);
+  std::ofstream(home / "Pictures") << "a file where the folder should be";
+  ASSERT_NO_FATAL_FAILURE(
+      start_game({{"HOME", home.string()}, {"XDG_CONFIG_HOME", (folder_ / "config").string()}}));
+  expect_shows(screen_after(""), "the title menu");
+  press("Print");
+  press("1");
+  expect_shows(screen_after("1"), "the match");
+  x_tool({"xdotool", "key", "x"});
+  expect_shows(screen_after("1x"), "the title menu after the match");
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(output(), replay_of("1xx").standard_output);
+  EXPECT_EQ(error(), "glimtok: cannot save the screenshot: " +
+                         (home / "Pictures" / "Glim-Tok").string() + ": Not a directory\n");
+}
 
 }  // namespace
 }  // namespace glimtok::sdl

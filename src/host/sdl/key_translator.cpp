@@ -93,6 +93,8 @@ WindowCommand window_command(SDL_Keycode keycode, std::uint16_t modifiers) {
     return WindowCommand::ToggleFullscreen;
   }
   if (keycode == SDLK_PAUSE && (modifiers & KMOD_CTRL)) return WindowCommand::CtrlBreak;
+  // The PC's Print Screen called the BIOS's print routine and put nothing into the buffer.
+  if (keycode == SDLK_PRINTSCREEN) return WindowCommand::Screenshot;
   return WindowCommand::None;
 }
 

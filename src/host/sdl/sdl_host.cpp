@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <string>
+#include <variant>
 
 #include "console/program_exit.h"
 #include "host/common/standard_streams.h"
+#include "host/sdl/screenshot.h"
 #include "machine/display.h"
 
 namespace glimtok::sdl {
@@ -108,6 +110,7 @@ void SdlHost::handle(const SDL_Event& event) {
       const KeyOutcome outcome = keys_.key_down(event.key.keysym.sym, event.key.keysym.mod);
       if (outcome.command == WindowCommand::ToggleFullscreen) window_->toggle_fullscreen();
       if (outcome.command == WindowCommand::CtrlBreak) machine_.ctrl_break = true;
+      if (outcome.command == WindowCommand::Screenshot) take_screenshot();
       if (outcome.key) machine_.keyboard.push(*outcome.key);
       break;
     }
@@ -116,6 +119,14 @@ void SdlHost::handle(const SDL_Event& event) {
       break;
   }
   end_if_asked();
+}
+
+void SdlHost::take_screenshot() {
+  const auto saved =
+      save_screenshot(machine_.video, screenshot_folder(), std::chrono::system_clock::now());
+  if (const auto* why = std::get_if<std::string>(&saved)) {
+    write_all(STDERR_FILENO, "glimtok: cannot save the screenshot: " + *why + "\n");
+  }
 }
 
 void SdlHost::handle_pending_events() {

@@ -15,7 +15,7 @@
 namespace glimtok::sdl {
 
 // What a key press asks of the window rather than of the program.
-enum class WindowCommand : std::uint8_t { None, ToggleFullscreen, CtrlBreak };
+enum class WindowCommand : std::uint8_t { None, ToggleFullscreen, CtrlBreak, Screenshot };
 
 struct KeyOutcome {
   std::optional<machine::BiosKey> key;

@@ -57,6 +57,8 @@ class SdlHost final : public machine::Host {
   void wake();
   void handle(const SDL_Event& event);
   void handle_pending_events();
+  // Print Screen: the screen as it stands into the pictures folder; a failure says so and no more.
+  void take_screenshot();
   // Sleeps until an event, `until`, or for good; handles the event.
   void wait_for_event(std::optional<Clock::time_point> until);
   void present_if_needed(Clock::time_point now);

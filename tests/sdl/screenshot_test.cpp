@@ -1,0 +1,145 @@
+// Print Screen's file: where it goes, what it is called, and what it holds.
+
+#include "host/sdl/screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "host/record/png_file.h"
+#include "machine/display.h"
+#include "support/scratch_folder.h"
+
+namespace glimtok::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::system_clock;
+
+// 2026-12-22 19:05:33.042 UTC.
+const system_clock::time_point kMoment =
+    system_clock::from_time_t(1797966333) + std::chrono::milliseconds(42);
+
+// Sets an environment variable for the test's length, or removes it.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+    ::tzset();
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+    ::tzset();
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+machine::VideoMemory some_graphics() {
+  machine::VideoMemory video;
+  video.mode = machine::VideoMode::Graphics320;
+  for (int x = 0; x < 320; ++x) video.pixels[static_cast<std::size_t>(77) * 320 + x] = x % 4;
+  return video;
+}
+
+TEST(ScreenshotName, IsTheLocalDateAndTimeToTheMillisecond) {
+  const ScopedVariable utc("TZ", "UTC");
+  EXPECT_EQ(screenshot_name(kMoment), "Glim-Tok 2026-12-22 19-05-33.042.png");
+  const ScopedVariable berlin("TZ", "CET-1");
+  EXPECT_EQ(screenshot_name(kMoment), "Glim-Tok 2026-12-22 20-05-33.042.png");
+}
+
+TEST(SaveScreenshot, WritesThePictureAtItsOwnSizeAndNeverReplacesAnother) {
+  const ScopedVariable utc("TZ", "UTC");
+  const testing::ScratchFolder scratch("screenshot");
+  const fs::path folder = scratch.path() / "Pictures" / "Glim-Tok";
+  for (const machine::VideoMemory& video : {some_graphics(), machine::VideoMemory{}}) {
+    const auto first = save_screenshot(video, folder, kMoment);
+    const auto second = save_screenshot(video, folder, kMoment);
+    ASSERT_TRUE(std::holds_alternative<fs::path>(first)) << std::get<std::string>(first);
+    ASSERT_TRUE(std::holds_alternative<fs::path>(second)) << std::get<std::string>(second);
+    EXPECT_NE(std::get<fs::path>(first), std::get<fs::path>(second));
+    const machine::Picture expected = machine::render_picture(video);
+    for (const fs::path& path : {std::get<fs::path>(first), std::get<fs::path>(second)}) {
+      const auto written = record::read_png(path);
+      ASSERT_TRUE(written) << path;
+      EXPECT_EQ(written->width, expected.width);
+      EXPECT_EQ(written->height, expected.height);
+      EXPECT_EQ(written->rgb, expected.rgb) << path;
+    }
+    fs::remove_all(folder);
+  }
+  EXPECT_EQ(std::get<fs::path>(save_screenshot(some_graphics(), folder, kMoment)).filename(),
+            "Glim-Tok 2026-12-22 19-05-33.042.png");
+  EXPECT_EQ(std::get<fs::path>(save_screenshot(some_graphics(), folder, kMoment)).filename(),
+            "Glim-Tok 2026-12-22 19-05-33.042 (2).png");
+}
+
+TEST(SaveScreenshot, SaysWhyWhenTheFolderCannotBeMadeAndWritesNothing) {
+  const testing::ScratchFolder scratch("screenshot");
+  fs::create_directories(scratch.path());
+  std::ofstream(scratch.path() / "Pictures") << "a file where the folder should be";
+  const fs::path folder = scratch.path() / "Pictures" / "Glim-Tok";
+  const auto saved = save_screenshot(some_graphics(), folder, kMoment);
+  ASSERT_TRUE(std::holds_alternative<std::string>(saved));
+  EXPECT_TRUE(std::get<std::string>(saved).starts_with(folder.string() + ": "))
+      << std::get<std::string>(saved);
+  EXPECT_TRUE(fs::is_regular_file(scratch.path() / "Pictures"));
+}
+
+struct FolderCase {
+  std::string name;
+  std::optional<std::string> user_dirs;  // the user's user-dirs.dirs, if any
+  bool tool_on_path = true;
+  std::string expected;  // below the home folder
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ScreenshotFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(ScreenshotFolder, IsTheUsersPicturesFolder) {
+  const FolderCase& c = GetParam();
+  const testing::ScratchFolder scratch("screenshot");
+  const fs::path home = scratch.path() / "home";
+  const fs::path config = scratch.path() / "config";
+  fs::create_directories(home);
+  fs::create_directories(config);
+  if (c.user_dirs) std::ofstream(config / "user-dirs.dirs") << *c.user_dirs;
+  const ScopedVariable home_variable("HOME", home.string());
+  const ScopedVariable config_variable("XDG_CONFIG_HOME", config.string());
+  std::optional<ScopedVariable> no_tool;
+  if (!c.tool_on_path) no_tool.emplace("PATH", (scratch.path() / "nothing").string());
+  EXPECT_EQ(screenshot_folder(), home / c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Homes, ScreenshotFolder,
+    ::testing::Values(
+        FolderCase{"Configured", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", true, "Bilder/Glim-Tok"},
+        FolderCase{"NotConfigured", std::nullopt, true, "Pictures/Glim-Tok"},
+        FolderCase{"ConfiguredAsHome", "XDG_PICTURES_DIR=\"$HOME/\"\n", true, "Pictures/Glim-Tok"},
+        FolderCase{"NoTool", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", false, "Pictures/Glim-Tok"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace glimtok::sdl
