@@ -5,12 +5,31 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "host/record/speaker_wave.h"
 
 namespace glimtok::record {
 namespace {
+
+// The speaker sounds each frequency from its moment on.
+struct FrequencyChange {
+  std::uint64_t at_ms;
+  std::uint32_t frequency_hz;
+};
+
+std::vector<std::int16_t> render_speaker(const std::vector<FrequencyChange>& changes,
+                                         std::uint64_t end_ms) {
+  std::vector<std::int16_t> samples;
+  SpeakerWave wave([&](std::span<const std::int16_t> chunk) {
+    samples.insert(samples.end(), chunk.begin(), chunk.end());
+  });
+  for (const FrequencyChange& change : changes)
+    wave.set_frequency(change.at_ms, change.frequency_hz);
+  wave.run_until(end_ms);
+  return samples;
+}
 
 struct Sounding {
   std::size_t first = 0;  // first sample that is not silent
@@ -128,18 +147,22 @@ TEST(SpeakerWaveTest, ChangeOfPitchCarriesThePhaseOn) {
   EXPECT_EQ(halves.back(), 5u);
 }
 
-TEST(SpeakerWaveTest, StreamsTheSamePiecesItWouldRenderAtOnce) {
+TEST(SpeakerWaveTest, RenderingOnTheWayLeavesTheWaveAsItWouldBe) {
+  // Rendering up to a moment between changes must neither restart nor shift the wave.
   std::vector<std::int16_t> streamed;
   SpeakerWave wave([&](std::span<const std::int16_t> chunk) {
     streamed.insert(streamed.end(), chunk.begin(), chunk.end());
   });
   wave.set_frequency(0, 600);
+  wave.run_until(77);
+  wave.run_until(150);
   wave.set_frequency(200, 900);
+  wave.run_until(201);
   wave.set_frequency(300, 0);
   wave.run_until(500);
   const std::vector<FrequencyChange> changes = {{0, 600}, {200, 900}, {300, 0}};
+  EXPECT_EQ(streamed.size(), 22050u);
   EXPECT_EQ(streamed, render_speaker(changes, 500));
-  EXPECT_EQ(wave.samples_written(), 22050u);
 }
 
 }  // namespace

@@ -26,16 +26,4 @@ void SpeakerWave::render_to(std::uint64_t end_sample) {
   }
 }
 
-std::vector<std::int16_t> render_speaker(std::span<const FrequencyChange> changes,
-                                         std::uint64_t end_ms) {
-  std::vector<std::int16_t> samples;
-  SpeakerWave wave([&](std::span<const std::int16_t> chunk) {
-    samples.insert(samples.end(), chunk.begin(), chunk.end());
-  });
-  for (const FrequencyChange& change : changes)
-    wave.set_frequency(change.at_ms, change.frequency_hz);
-  wave.run_until(end_ms);
-  return samples;
-}
-
 }  // namespace glimtok::record

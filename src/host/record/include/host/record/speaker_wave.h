@@ -31,21 +31,11 @@ class SpeakerWave {
   // Renders everything up to end_ms.
   void run_until(std::uint64_t end_ms);
 
-  std::uint64_t samples_written() const { return tone_.position(); }
-
  private:
   void render_to(std::uint64_t end_sample);
 
   Sink sink_;
   host::ToneGenerator tone_{kSampleRate, kSquareAmplitude};
 };
-
-// The samples of a speaker that sounds each (moment, frequency) from its moment on, to end_ms.
-struct FrequencyChange {
-  std::uint64_t at_ms;
-  std::uint32_t frequency_hz;
-};
-std::vector<std::int16_t> render_speaker(std::span<const FrequencyChange> changes,
-                                         std::uint64_t end_ms);
 
 }  // namespace glimtok::record

@@ -55,8 +55,6 @@ class Window {
   void exposed() { exposed_ = true; }
   void toggle_fullscreen();
 
-  std::uint32_t id() const { return SDL_GetWindowID(window_); }
-
  private:
   explicit Window(SDL_Window* window) : window_(window) {}
 
