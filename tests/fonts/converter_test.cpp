@@ -5,10 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
-#include "fonts/command.h"
+#include "support/child_process.h"
 #include "support/file_text.h"
 #include "support/scratch_folder.h"
 
@@ -16,6 +15,8 @@ namespace glimtok::fonts::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using glimtok::testing::Finished;
+using glimtok::testing::LinesOf;
 using glimtok::testing::ReadFile;
 
 void write_text(const fs::path& path, const std::string& text) {
@@ -47,11 +48,11 @@ class FontConverter : public ::testing::Test {
     return dir / name;
   }
 
-  Outcome convert(const Sources& sources, const fs::path& out) {
-    return run_command(
-        quoted(GLIMTOK_FONTCONV) + " " + quoted(out.string()) + " " +
-        quoted("Gothic=" + sources.gothic) + " " + quoted("SansSerif=" + sources.sans_serif) + " " +
-        quoted("Small=" + sources.small) + " " + quoted("Triplex=" + sources.triplex));
+  Finished convert(const Sources& sources, const fs::path& out) {
+    return glimtok::testing::RunCommand(
+        {{GLIMTOK_FONTCONV, out.string(), "Gothic=" + sources.gothic,
+          "SansSerif=" + sources.sans_serif, "Small=" + sources.small,
+          "Triplex=" + sources.triplex}});
   }
 
   glimtok::testing::ScratchFolder folder{"fontconv"};
@@ -60,9 +61,10 @@ class FontConverter : public ::testing::Test {
 
 // The build compiles exactly this output into the program.
 TEST_F(FontConverter, WritesTheFourImagesTheProgramCarries) {
-  const Outcome run = convert({}, dir / "fonts.cpp");
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(run.output, "");
+  const Finished run = convert({}, dir / "fonts.cpp");
+  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, "");
   const std::string source = ReadFile(dir / "fonts.cpp");
   EXPECT_EQ(source, ReadFile(GLIMTOK_FONT_IMAGES_CPP));
   for (const char* symbol : {"kGothicFont", "kSansSerifFont", "kSmallFont", "kTriplexFont"}) {
@@ -75,10 +77,9 @@ TEST_F(FontConverter, WritesTheFourImagesTheProgramCarries) {
 // Hershey files in their first distribution wrap long glyphs onto further lines.
 TEST_F(FontConverter, ReadsGlyphsWrappedOverSeveralLines) {
   constexpr std::size_t kWrapColumn = 72;
-  std::istringstream lines(ReadFile(GLIMTOK_TRIPLEX_JHF));
   std::string wrapped;
   int long_lines = 0;
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string& line : LinesOf(ReadFile(GLIMTOK_TRIPLEX_JHF))) {
     long_lines += line.size() > kWrapColumn;
     for (std::size_t at = 0; at < line.size(); at += kWrapColumn) {
       wrapped += line.substr(at, kWrapColumn) + "\n";
@@ -89,8 +90,8 @@ TEST_F(FontConverter, ReadsGlyphsWrappedOverSeveralLines) {
   sources.triplex = file("wrapped.jhf", wrapped).string();
 
   ASSERT_EQ(convert({}, dir / "plain.cpp").exit_code, 0);
-  const Outcome run = convert(sources, dir / "wrapped.cpp");
-  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const Finished run = convert(sources, dir / "wrapped.cpp");
+  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
   EXPECT_EQ(ReadFile(dir / "wrapped.cpp"), ReadFile(dir / "plain.cpp"));
 }
 
@@ -150,9 +151,11 @@ TEST_F(FontConverter, RefusesBadSourcesAndWritesNothing) {
     Sources sources;
     c.damage(sources);
     const fs::path out = dir / "fonts.cpp";
-    const Outcome run = convert(sources, out);
+    const Finished run = convert(sources, out);
     EXPECT_EQ(run.exit_code, 1) << c.name;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << ": " << run.output;
+    EXPECT_EQ(run.standard_output, "") << c.name;
+    EXPECT_NE(run.standard_error.find(c.message), std::string::npos)
+        << c.name << ": " << run.standard_error;
     EXPECT_FALSE(fs::exists(out)) << c.name;
   }
 }

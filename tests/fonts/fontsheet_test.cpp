@@ -7,14 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "fonts/command.h"
+#include "support/child_process.h"
 #include "support/scratch_folder.h"
 
 namespace glimtok::fonts::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using glimtok::testing::Finished;
 
 struct PngSize {
   std::uint32_t width = 0;
@@ -40,8 +42,9 @@ class FontSheet : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(dir); }
 
-  Outcome sheet(const std::string& arguments) {
-    return run_command(quoted(GLIMTOK_FONTSHEET) + " " + arguments);
+  Finished sheet(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), GLIMTOK_FONTSHEET);
+    return glimtok::testing::RunCommand({arguments});
   }
 
   glimtok::testing::ScratchFolder folder{"fontsheet"};
@@ -50,9 +53,10 @@ class FontSheet : public ::testing::Test {
 
 TEST_F(FontSheet, StacksWholePagesOfTheScreensSize) {
   const fs::path out = dir / "sheet.png";
-  const Outcome run = sheet(quoted(out.string()));
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(run.output, "");
+  const Finished run = sheet({out.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, "");
   const PngSize size = png_size(out);
   EXPECT_EQ(size.width, 320u);
   EXPECT_EQ(size.height % 200, 0u);
@@ -60,26 +64,28 @@ TEST_F(FontSheet, StacksWholePagesOfTheScreensSize) {
   EXPECT_GE(size.height / 200, 20u);
 
   const fs::path zoomed = dir / "zoomed.png";
-  ASSERT_EQ(sheet("--zoom 2 " + quoted(zoomed.string())).exit_code, 0);
+  ASSERT_EQ(sheet({"--zoom", "2", zoomed.string()}).exit_code, 0);
   const PngSize zoomed_size = png_size(zoomed);
   EXPECT_EQ(zoomed_size.width, 2 * size.width);
   EXPECT_EQ(zoomed_size.height, 2 * size.height);
 }
 
 TEST_F(FontSheet, ExplainsItsUseWhenCalledWrongly) {
-  const std::string wrong_calls[] = {"", "--zoom 0 x.png", "--zoom", "a.png b.png",
-                                     "--colour x.png"};
-  for (const std::string& arguments : wrong_calls) {
-    const Outcome run = sheet(arguments);
-    EXPECT_EQ(run.exit_code, 2) << arguments;
-    EXPECT_EQ(run.output, "usage: glimtok-fontsheet [--zoom N] OUT.png\n") << arguments;
+  const std::vector<std::vector<std::string>> wrong_calls = {
+      {}, {"--zoom", "0", "x.png"}, {"--zoom"}, {"a.png", "b.png"}, {"--colour", "x.png"}};
+  for (const std::vector<std::string>& arguments : wrong_calls) {
+    const Finished run = sheet(arguments);
+    const std::string call = ::testing::PrintToString(arguments);
+    EXPECT_EQ(run.exit_code, 2) << call;
+    EXPECT_EQ(run.standard_output, "") << call;
+    EXPECT_EQ(run.standard_error, "usage: glimtok-fontsheet [--zoom N] OUT.png\n") << call;
   }
 }
 
 TEST_F(FontSheet, SaysSoWhenItCannotWrite) {
-  const Outcome run = sheet(quoted((dir / "no-such-folder" / "sheet.png").string()));
+  const Finished run = sheet({(dir / "no-such-folder" / "sheet.png").string()});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.output.find("sheet.png"), std::string::npos) << run.output;
+  EXPECT_NE(run.standard_error.find("sheet.png"), std::string::npos) << run.standard_error;
 }
 
 }  // namespace

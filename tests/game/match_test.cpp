@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "screen_checks.h"
+#include "support/farewell.h"
 
 namespace glimtok::gametest {
 namespace {
@@ -106,8 +107,7 @@ TEST(MatchEnd, AnXTypedDuringTheFanfareEndsTheProgramFromTheTitle) {
   const auto result = RunScript("1ADIx");
   EXPECT_FALSE(result.script_ended);
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_NE(result.standard_output.find("Thanks for playing GlimTok!!!"), std::string::npos)
-      << result.standard_output;
+  EXPECT_EQ(result.standard_output, testing::kFarewellOutput);
 }
 
 }  // namespace

@@ -11,35 +11,29 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "child.h"
 #include "host/record/png_file.h"
+#include "support/child_process.h"
+#include "support/farewell.h"
+#include "support/file_text.h"
+#include "support/virtual_display.h"
 
 namespace glimtok::installtest {
+using testing::ChildProcess;
+using testing::Finished;
+using testing::kFarewellOutput;
+using testing::LinesOf;
+using testing::RunCommand;
+using testing::VirtualDisplay;
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kFarewell =
-    "Thanks for playing GlimTok!!!\n"
-    "Join the brain-revolution and play this game everywhere you go!!!\n"
-    "There`s more to come, so just keep waiting, I can only type so fast...\n"
-    "\n"
-    "\n";
-
 constexpr int kIconSizes[] = {48, 64, 128, 256};
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -55,8 +49,8 @@ class Package : public ::testing::Test {
       return;
     }
     folder_ = new fs::path(folder);
-    const Outcome packed = Execute({{GLIMTOK_CPACK, "-G", "DEB", "--config",
-                                     GLIMTOK_BUILD_DIR "/CPackConfig.cmake", "-B", folder}});
+    const Finished packed = RunCommand({{GLIMTOK_CPACK, "-G", "DEB", "--config",
+                                         GLIMTOK_BUILD_DIR "/CPackConfig.cmake", "-B", folder}});
     for (const auto& entry : fs::directory_iterator(*folder_)) {
       if (entry.path().extension() == ".deb") deb_ = new fs::path(entry.path());
     }
@@ -65,7 +59,7 @@ class Package : public ::testing::Test {
           new std::string("cpack failed:\n" + packed.standard_output + packed.standard_error);
       return;
     }
-    const Outcome unpacked = Execute({{"dpkg-deb", "-x", deb_->string(), Root().string()}});
+    const Finished unpacked = RunCommand({{"dpkg-deb", "-x", deb_->string(), Root().string()}});
     if (unpacked.exit_code != 0) failure_ = new std::string("dpkg -x: " + unpacked.standard_error);
   }
 
@@ -103,22 +97,23 @@ class Package : public ::testing::Test {
 
 TEST_F(Package, NamesTheGameItsSectionItsMaintainerAndTheLibrariesItNeeds) {
   const std::string architecture =
-      Trimmed(Execute({{"dpkg", "--print-architecture"}}).standard_output);
+      Trimmed(RunCommand({{"dpkg", "--print-architecture"}}).standard_output);
   const std::map<std::string, std::string> expected = {
       {"Package", "glimtok"},         {"Version", "2.0"},
       {"Section", "games"},           {"Priority", "optional"},
       {"Architecture", architecture}, {"Maintainer", "Glim-Tok developers <glimtok@localhost>"},
   };
   for (const auto& [field, value] : expected) {
-    EXPECT_EQ(Trimmed(Execute({{"dpkg-deb", "-f", Deb().string(), field}}).standard_output), value)
+    EXPECT_EQ(Trimmed(RunCommand({{"dpkg-deb", "-f", Deb().string(), field}}).standard_output),
+              value)
         << field;
   }
   const std::string depends =
-      Execute({{"dpkg-deb", "-f", Deb().string(), "Depends"}}).standard_output;
+      RunCommand({{"dpkg-deb", "-f", Deb().string(), "Depends"}}).standard_output;
   for (const char* library : {"libc6 ", "libstdc++6 ", "libpng16-16 ", "libsdl2-2.0-0 "}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
-  const Outcome info = Execute({{"dpkg-deb", "-I", Deb().string()}});
+  const Finished info = RunCommand({{"dpkg-deb", "-I", Deb().string()}});
   EXPECT_EQ(info.exit_code, 0) << info.standard_error;
   EXPECT_NE(info.standard_output.find("Description: misère Nim for two players"), std::string::npos)
       << info.standard_output;
@@ -151,7 +146,7 @@ TEST_F(Package, PutsEveryFileUnderUsrAndNothingElse) {
 }
 
 TEST_F(Package, HasADesktopEntryThatValidatesAndNamesTheInstalledGameAndIcon) {
-  const Outcome validated = Execute(
+  const Finished validated = RunCommand(
       {{"desktop-file-validate", (Root() / "usr/share/applications/glimtok.desktop").string()}});
   EXPECT_EQ(validated.exit_code, 0) << validated.standard_output << validated.standard_error;
   EXPECT_EQ(validated.standard_output + validated.standard_error, "");
@@ -176,56 +171,54 @@ TEST_F(Package, HasADesktopEntryThatValidatesAndNamesTheInstalledGameAndIcon) {
 }
 
 TEST_F(Package, ItsReplayToolShowsTheFarewell) {
-  const Outcome farewell = Execute({{(Root() / "usr/bin/glimtok-replay").string(), "x"}});
+  const Finished farewell = RunCommand({{(Root() / "usr/bin/glimtok-replay").string(), "x"}});
   EXPECT_EQ(farewell.exit_code, 0);
-  EXPECT_EQ(farewell.standard_output, kFarewell);
+  EXPECT_EQ(farewell.standard_output, kFarewellOutput);
   EXPECT_EQ(farewell.standard_error, "");
 }
 
 TEST_F(Package, ItsGameWithoutADisplaySaysWhyAndEndsAsTheGraphicsFailure) {
-  const Outcome failed = Execute({{(Root() / "usr/bin/glimtok").string()},
-                                  {"DISPLAY", "WAYLAND_DISPLAY"},
-                                  {{"SDL_AUDIODRIVER", "dummy"}}});
+  const Finished failed = RunCommand({{(Root() / "usr/bin/glimtok").string()},
+                                      {{"DISPLAY", std::nullopt},
+                                       {"WAYLAND_DISPLAY", std::nullopt},
+                                       {"SDL_AUDIODRIVER", "dummy"}}});
   EXPECT_EQ(failed.exit_code, 1);
   EXPECT_EQ(failed.standard_output, "");
-  const auto lines = Lines(failed.standard_error);
+  const auto lines = LinesOf(failed.standard_error);
   ASSERT_EQ(lines.size(), 2u) << failed.standard_error;
   EXPECT_TRUE(lines[0].starts_with("glimtok: ")) << lines[0];
   EXPECT_EQ(lines[1], "BGI Error: Graphics not initialized (use InitGraph)");
 }
 
 TEST_F(Package, ItsGameOpensItsWindowOnADisplayAndEndsOnSigterm) {
-  Background display(
-      {{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}}, 3);
-  const auto number = display.line(10s);
-  ASSERT_TRUE(number.has_value()) << "Xvfb did not start";
-  const std::pair<std::string, std::string> on_display{"DISPLAY", ":" + *number};
-
-  Background game({{(Root() / "usr/bin/glimtok").string()},
-                   {"WAYLAND_DISPLAY"},
-                   {on_display, {"SDL_AUDIODRIVER", "dummy"}}});
+  const VirtualDisplay display(1280, 1024);
+  testing::Environment environment = display.environment();
+  environment["SDL_AUDIODRIVER"] = "dummy";
+  ChildProcess game({{(Root() / "usr/bin/glimtok").string()}, environment});
   std::string window;
   for (const auto deadline = std::chrono::steady_clock::now() + 10s;
        window.empty() && std::chrono::steady_clock::now() < deadline;
        std::this_thread::sleep_for(20ms)) {
-    window = Trimmed(
-        Execute({{"xdotool", "search", "--onlyvisible", "--name", "^Glim-Tok$"}, {}, {on_display}})
-            .standard_output);
+    window = Trimmed(RunCommand({{"xdotool", "search", "--onlyvisible", "--name", "^Glim-Tok$"},
+                                 display.environment()})
+                         .standard_output);
   }
   EXPECT_FALSE(window.empty()) << "no window titled Glim-Tok";
-  EXPECT_EQ(game.end(SIGTERM), 255);
+  game.send(SIGTERM);
+  const auto exit = game.wait(5s);
+  ASSERT_TRUE(exit) << "still running after SIGTERM";
+  EXPECT_EQ(exit->status(), 255);
 }
 
 TEST_F(Package, HasManualPagesThatRenderWithoutWarnings) {
   for (const char* name : {"glimtok", "glimtok-replay"}) {
     const fs::path page = Root() / "usr/share/man/man6" / (std::string(name) + ".6.gz");
-    const Outcome rendered =
-        Execute({{"sh", "-c", "gzip -dc \"$0\" | groff -man -Tutf8 -ww -P-cbou", page.string()},
-                 {},
-                 {{"LC_ALL", "C.UTF-8"}}});
+    const Finished rendered =
+        RunCommand({{"sh", "-c", "gzip -dc \"$0\" | groff -man -Tutf8 -ww -P-cbou", page.string()},
+                    {{"LC_ALL", "C.UTF-8"}}});
     EXPECT_EQ(rendered.exit_code, 0) << name;
     EXPECT_EQ(rendered.standard_error, "") << name;
-    const auto lines = Lines(rendered.standard_output);
+    const auto lines = LinesOf(rendered.standard_output);
     const auto heading = std::ranges::find(lines, "NAME");
     ASSERT_NE(heading, lines.end()) << rendered.standard_output;
     ASSERT_NE(heading + 1, lines.end());

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/record/wav_file.h"
+#include "support/file_text.h"
 #include "support/scratch_folder.h"
 
 namespace glimtok::record {
@@ -18,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> read_bytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::string bytes = testing::ReadFile(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 std::uint32_t u32_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {

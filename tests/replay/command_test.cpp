@@ -20,7 +20,7 @@
 #include "host/replay/command_line.h"
 #include "host/replay/replay.h"
 #include "machine/display.h"
-#include "process.h"
+#include "support/child_process.h"
 #include "support/farewell.h"
 #include "support/file_text.h"
 #include "support/replay_run.h"
@@ -30,16 +30,45 @@ namespace glimtok::replay {
 namespace {
 
 namespace fs = std::filesystem;
+using glimtok::testing::Finished;
 using glimtok::testing::kFarewellOutput;
 using glimtok::testing::LinesOf;
+using glimtok::testing::OutputTo;
 using glimtok::testing::ReadFile;
 using glimtok::testing::ScratchFolder;
 using ::testing::Eq;
-using testing::Finished;
 using ::testing::Matcher;
-using testing::Output;
-using testing::run_replay_process;
 using ::testing::StartsWith;
+
+// glimtok-replay with these arguments, run as a shell would.
+Finished run_replay_process(const std::vector<std::string>& args,
+                            OutputTo output = OutputTo::Captured,
+                            const std::string& standard_input = "") {
+  std::vector<std::string> argv = {GLIMTOK_REPLAY_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return glimtok::testing::RunCommand({argv, {}, standard_input, output});
+}
+
+// An address space far beyond what a run needs, and far below the machine's memory.
+constexpr const char* kAddressSpaceLimit = "--as=536870912";
+
+// AddressSanitizer reserves terabytes of address space for its shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitAllowed = false;
+#else
+constexpr bool kLimitAllowed = true;
+#endif
+
+// The same with standard input opened from a path and, where the build allows it, the
+// address space limited, so that a program that reads without end fails rather than
+// takes the machine's memory.
+Finished run_replay_process_reading(const std::vector<std::string>& args,
+                                    const std::filesystem::path& input_path) {
+  std::vector<std::string> argv = {GLIMTOK_REPLAY_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  if (kLimitAllowed) argv.insert(argv.begin(), {"prlimit", kAddressSpaceLimit, "--"});
+  return glimtok::testing::RunCommand({argv, {}, {}, OutputTo::Captured, {}, input_path});
+}
 
 const std::regex kRuntimeError("Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n");
 
@@ -135,7 +164,7 @@ void PrintTo(const UnreadableCase& c, std::ostream* out) {
 class UnreadableScriptTest : public ::testing::TestWithParam<UnreadableCase> {};
 
 TEST_P(UnreadableScriptTest, IsRefusedWithTheReasonAndTwo) {
-  const Finished run = testing::run_replay_process_reading({GetParam().keys}, GetParam().input);
+  const Finished run = run_replay_process_reading({GetParam().keys}, GetParam().input);
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.standard_output, "");
   EXPECT_EQ(run.standard_error, "replay: cannot read the key script " + GetParam().why + "\n");
@@ -159,14 +188,14 @@ TEST(ReplayCommandTest, AScriptOfTheLimitsSizeIsRead) {
   const fs::path file = folder.path() / "keys";
   // Read whole, so that the parser sees it and refuses its first character.
   std::ofstream(file, std::ios::binary) << '\t' << std::string(kMaxKeyScriptBytes - 1, 'q');
-  const Finished run = testing::run_replay_process_reading({"@" + file.string()}, "/dev/null");
+  const Finished run = run_replay_process_reading({"@" + file.string()}, "/dev/null");
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.standard_error,
             "replay: key script: position 1: character 0x09 is not a printable key\n");
 }
 
 TEST(ReplayCommandTest, HelpThatCannotBeWrittenEndsWithOne) {
-  const Finished run = run_replay_process({"--help"}, Output::FullDevice);
+  const Finished run = run_replay_process({"--help"}, OutputTo::FullDevice);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.standard_output, "");
   EXPECT_EQ(run.standard_error, "replay: cannot write the usage: No space left on device\n");
@@ -188,7 +217,7 @@ std::string failed_farewell_error() {
 
 struct FailedOutputCase {
   std::string name;
-  Output output;
+  OutputTo output;
   bool record;  // with --out, whose files must not take standard output's place
 };
 
@@ -216,12 +245,12 @@ TEST_P(FailedOutputTest, IsARuntimeErrorOnStandardErrorAndExit101) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, FailedOutputTest,
-    ::testing::Values(FailedOutputCase{"FullDevice", Output::FullDevice, false},
-                      FailedOutputCase{"ClosedPipe", Output::ClosedPipe, false},
-                      FailedOutputCase{"Closed", Output::Closed, false},
-                      FailedOutputCase{"FullDeviceWithRecord", Output::FullDevice, true},
-                      FailedOutputCase{"ClosedPipeWithRecord", Output::ClosedPipe, true},
-                      FailedOutputCase{"ClosedWithRecord", Output::Closed, true}),
+    ::testing::Values(FailedOutputCase{"FullDevice", OutputTo::FullDevice, false},
+                      FailedOutputCase{"ClosedPipe", OutputTo::ClosedPipe, false},
+                      FailedOutputCase{"Closed", OutputTo::Closed, false},
+                      FailedOutputCase{"FullDeviceWithRecord", OutputTo::FullDevice, true},
+                      FailedOutputCase{"ClosedPipeWithRecord", OutputTo::ClosedPipe, true},
+                      FailedOutputCase{"ClosedWithRecord", OutputTo::Closed, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReplayCommandTest, GraphicsThatFailToReopenAfterThePoemEndWithOne) {
@@ -292,7 +321,7 @@ TEST_P(ScriptSourceTest, StandardInputAndAFileGiveTheScript) {
   fs::create_directories(folder.path());
   const fs::path file = folder.path() / "keys";
   std::ofstream(file, std::ios::binary) << GetParam().contents;
-  for (const Finished& run : {run_replay_process({"-"}, Output::Captured, GetParam().contents),
+  for (const Finished& run : {run_replay_process({"-"}, OutputTo::Captured, GetParam().contents),
                               run_replay_process({"@" + file.string()})}) {
     EXPECT_EQ(run.exit_code, GetParam().exit_code);
     EXPECT_EQ(run.standard_error, GetParam().standard_error);

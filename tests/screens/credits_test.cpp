@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "screen_checks.h"
+#include "support/farewell.h"
 
 namespace glimtok::screens_test {
 namespace {
@@ -163,7 +164,8 @@ TEST_P(TitleAfterCredits, AnswersItsKeysAsBefore) {
   if (GetParam().ends_with_farewell) {
     EXPECT_FALSE(result.script_ended);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_NE(result.standard_output.find("Thanks for playing GlimTok!!!\n"), std::string::npos);
+    EXPECT_TRUE(result.standard_output.ends_with(testing::kFarewellOutput))
+        << result.standard_output;
   } else {
     ASSERT_TRUE(result.script_ended);
     EXPECT_TRUE(SameScreen(result.final_screen.video, CreditsScreen()));

@@ -3,53 +3,48 @@
 
 #include <SDL_version.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "host/sdl/command_line.h"
+#include "support/child_process.h"
+#include "support/scratch_folder.h"
 
 namespace glimtok::sdl {
 namespace {
 
+using glimtok::testing::ChildProcess;
+using glimtok::testing::Environment;
+using glimtok::testing::OutputTo;
 using std::chrono::milliseconds;
-using testing::ChildProcess;
-using testing::Environment;
 
 constexpr const char* kGlimtok = GLIMTOK_PROGRAM;
 
 struct Answer {
-  std::optional<testing::Exit> exit;
+  std::optional<glimtok::testing::Exit> exit;
   std::string output;
   std::string error;
 };
 
 // Runs glimtok with no display at all, so that a run that went as far as
 // opening a window would say so on standard error.
-Answer run_glimtok(const std::vector<std::string>& args, const std::string& output_path = "") {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("glimtok-command-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+Answer run_glimtok(const std::vector<std::string>& args, OutputTo output = OutputTo::Captured) {
+  const glimtok::testing::ScratchFolder folder{"glimtok-command"};
+  std::filesystem::create_directories(folder.path());
   std::vector<std::string> argv = {kGlimtok};
   argv.insert(argv.end(), args.begin(), args.end());
   const Environment environment = {{"DISPLAY", std::nullopt},
                                    {"WAYLAND_DISPLAY", std::nullopt},
                                    {"SDL_VIDEODRIVER", std::nullopt},
-                                   {"XDG_CONFIG_HOME", folder.string()}};
+                                   {"XDG_CONFIG_HOME", folder.path().string()}};
+  ChildProcess game({argv, environment, {}, output});
   Answer answer;
-  {
-    ChildProcess game(argv, environment,
-                      output_path.empty() ? (folder / "stdout").string() : output_path,
-                      (folder / "stderr").string());
-    answer.exit = game.wait(milliseconds(5000));
-  }
-  answer.output = testing::read_file(folder / "stdout");
-  answer.error = testing::read_file(folder / "stderr");
-  std::filesystem::remove_all(folder);
+  answer.exit = game.wait(milliseconds(5000));
+  answer.output = game.standard_output();
+  answer.error = game.standard_error();
   return answer;
 }
 
@@ -77,7 +72,7 @@ TEST(Command, VersionNamesGlimtokAndTheSdlInUse) {
 
 TEST(Command, AFailedWriteOfTheAnswerIsSaidAndEndsWith1) {
   for (const char* option : {"--help", "--version"}) {
-    const Answer answer = run_glimtok({option}, "/dev/full");
+    const Answer answer = run_glimtok({option}, OutputTo::FullDevice);
     ASSERT_TRUE(answer.exit) << option;
     EXPECT_EQ(answer.exit->code, 1) << option;
     EXPECT_EQ(answer.error, std::string("glimtok: cannot write the ") + (option + 2) +

@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/common/program_clock.h"
 #include "support/audio_stream.h"
+#include "support/file_text.h"
 
 namespace glimtok::sdl {
 namespace {
@@ -57,8 +57,7 @@ class DiskSpeaker : public ::testing::Test {
       std::this_thread::sleep_for(milliseconds(5));
     }
     speaker_.close();
-    std::ifstream file(path_, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+    const std::string bytes = glimtok::testing::ReadFile(path_);
     std::vector<std::int16_t> stream(bytes.size() / 2);
     std::memcpy(stream.data(), bytes.data(), stream.size() * 2);
     return stream;
@@ -154,8 +153,7 @@ std::string standard_error_of(Action action) {
   ::dup2(saved, STDERR_FILENO);
   ::close(saved);
   ::close(capture);
-  std::ifstream file(name);
-  std::string text((std::istreambuf_iterator<char>(file)), {});
+  std::string text = glimtok::testing::ReadFile(name);
   std::remove(name);
   return text;
 }

@@ -20,45 +20,45 @@
 #include <variant>
 #include <vector>
 
-#include "child_process.h"
+#include <X11/Xlib.h>
+
 #include "host/common/scaler.h"
 #include "host/record/png_file.h"
 #include "host/replay/replay.h"
 #include "machine/display.h"
 #include "support/audio_stream.h"
-#include "virtual_display.h"
+#include "support/child_process.h"
+#include "support/file_text.h"
+#include "support/replay_run.h"
+#include "support/scratch_folder.h"
+#include "support/virtual_display.h"
 #include "xwd_image.h"
 
 namespace glimtok::sdl {
 namespace {
 
+using glimtok::testing::ChildProcess;
+using glimtok::testing::Command;
+using glimtok::testing::Environment;
+using glimtok::testing::Exit;
+using glimtok::testing::OutputTo;
+using glimtok::testing::ReadFile;
+using glimtok::testing::RunScript;
+using glimtok::testing::ScratchFolder;
+using glimtok::testing::VirtualDisplay;
 using std::chrono::milliseconds;
-using testing::ChildProcess;
-using testing::Environment;
-using testing::Exit;
-using testing::VirtualDisplay;
 using testing::XwdImage;
 
 constexpr const char* kGlimtok = GLIMTOK_PROGRAM;
 
-replay::ReplayResult replay_of(std::string_view script, bool no_graphics = false) {
-  auto parsed = host::parse_key_script(script);
-  replay::ReplayOptions options;
-  options.keys = std::get<std::vector<host::ScriptKey>>(parsed);
-  options.no_graphics = no_graphics;
-  return replay::run_replay(options);
-}
-
 // The screen that waits for the key after the script.
 machine::VideoMemory screen_after(std::string_view script) {
-  const replay::ReplayResult result = replay_of(script);
-  EXPECT_TRUE(result.script_ended) << script;
-  return result.final_screen.video;
+  return glimtok::testing::ScreenAfter(script);
 }
 
 // The screen at the start of the program's last delay in the script.
 machine::VideoMemory screen_in_last_delay(std::string_view script) {
-  const replay::ReplayResult result = replay_of(script);
+  const replay::ReplayResult result = RunScript(script);
   for (auto it = result.snapshots.rbegin(); it != result.snapshots.rend(); ++it) {
     if (it->kind == replay::SnapshotKind::Delay) return it->video;
   }
@@ -88,13 +88,21 @@ int wrong_pixels(const XwdImage& window, const machine::Picture& picture) {
   return wrong;
 }
 
-// Where the game's standard output goes.
-enum class Output : std::uint8_t {
-  File,
-  FullDevice,  // /dev/full: every write fails
-  ClosedPipe,  // a pipe whose reader has gone
-  Closed,      // descriptor 1 not open at all
-};
+// Asks a window to close, as a window manager's close button does.
+void request_close(const std::string& display_name, unsigned long window) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) throw std::runtime_error("cannot reach " + display_name);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+  XCloseDisplay(display);
+}
 
 // The speaker's stream as SDL's disk driver wrote it, from its first sound on.
 struct Capture {
@@ -103,7 +111,7 @@ struct Capture {
 };
 
 Capture captured_audio(const std::string& path) {
-  const std::string bytes = testing::read_file(path);
+  const std::string bytes = ReadFile(path);
   Capture capture;
   capture.stream.resize(bytes.size() / 2);
   std::memcpy(capture.stream.data(), bytes.data(), capture.stream.size() * 2);
@@ -140,47 +148,25 @@ class GameWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     display_ = std::make_unique<VirtualDisplay>(1280, 1024);
-    folder_ =
-        std::filesystem::temp_directory_path() / ("glimtok-window-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
+    std::filesystem::create_directories(folder_.path());
   }
   void TearDown() override {
     game_.reset();
     display_.reset();
-    std::filesystem::remove_all(folder_);
   }
 
-  std::string output() const { return testing::read_file(folder_ / "stdout"); }
-  std::string error() const { return testing::read_file(folder_ / "stderr"); }
+  std::string output() const { return game_->standard_output(); }
+  std::string error() const { return game_->standard_error(); }
 
-  void start_game(const Environment& extra = {}, Output output = Output::File,
+  void start_game(const Environment& extra = {}, OutputTo output = OutputTo::Captured,
                   const std::vector<std::string>& args = {}) {
     // Settings of the test's own, never the user's.
     Environment environment = display_->environment();
-    environment["XDG_CONFIG_HOME"] = (folder_ / "config").string();
+    environment["XDG_CONFIG_HOME"] = (folder_.path() / "config").string();
     for (const auto& [name, value] : extra) environment[name] = value;
     std::vector<std::string> argv = {kGlimtok};
     argv.insert(argv.end(), args.begin(), args.end());
-    const std::string error_path = folder_ / "stderr";
-    switch (output) {
-      case Output::File:
-      case Output::FullDevice:
-        game_ = std::make_unique<ChildProcess>(
-            argv, environment, output == Output::File ? (folder_ / "stdout").string() : "/dev/full",
-            error_path);
-        break;
-      case Output::ClosedPipe: {
-        int pipe_fds[2];
-        ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
-        ::close(pipe_fds[0]);  // the reader is gone before the game writes
-        game_ = std::make_unique<ChildProcess>(argv, environment, pipe_fds[1], error_path);
-        ::close(pipe_fds[1]);
-        break;
-      }
-      case Output::Closed:
-        game_ = std::make_unique<ChildProcess>(argv, environment, -1, error_path);
-        break;
-    }
+    game_ = std::make_unique<ChildProcess>(Command{argv, environment, {}, output});
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (window_.empty() && std::chrono::steady_clock::now() < give_up) {
       const auto found = x_tool({"xdotool", "search", "--name", "^Glim-Tok$"});
@@ -193,7 +179,8 @@ class GameWindow : public ::testing::Test {
   }
 
   std::string x_tool(const std::vector<std::string>& argv) {
-    return testing::run(argv, display_->environment()).bytes;
+    return glimtok::testing::RunCommand({argv, display_->environment()}, std::chrono::seconds(10))
+        .standard_output;
   }
   void press(const std::string& key) { x_tool({"xdotool", "key", key}); }
 
@@ -225,7 +212,7 @@ class GameWindow : public ::testing::Test {
   }
 
   std::unique_ptr<VirtualDisplay> display_;
-  std::filesystem::path folder_;
+  ScratchFolder folder_{"glimtok-window"};
   std::unique_ptr<ChildProcess> game_;
   std::string window_;
 };
@@ -250,7 +237,7 @@ TEST_F(GameWindow, ShowsTheTitleAndThePoemAsTheReplayDoesAndXSaysFarewell) {
   const auto exit = wait_for_end();
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 0);
-  EXPECT_EQ(output(), replay_of("2pxx").standard_output);
+  EXPECT_EQ(output(), RunScript("2pxx").standard_output);
   EXPECT_EQ(error(), "");
 }
 
@@ -269,7 +256,7 @@ class WindowOptions : public GameWindow, public ::testing::WithParamInterface<Pl
 
 TEST_P(WindowOptions, SizeTheWindowAndShowTheTitleInIt) {
   const PlacementCase& placement = GetParam();
-  ASSERT_NO_FATAL_FAILURE(start_game({}, Output::File, placement.args));
+  ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::Captured, placement.args));
   expect_shows(screen_after(""), "the title menu");
   const auto title = grab();
   ASSERT_TRUE(title);
@@ -307,7 +294,7 @@ TEST_F(GameWindow, ClosingItDuringTheLongPauseEndsTheGameWithin100ms) {
   ASSERT_FALSE(game_->wait(milliseconds(0))) << "ended before the window was closed";
 
   const auto closed = std::chrono::steady_clock::now();
-  display_->request_close(std::stoul(window_));
+  request_close(display_->name(), std::stoul(window_));
   const auto exit = wait_for_end();
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 255);
@@ -319,7 +306,7 @@ TEST_F(GameWindow, ClosingItDuringTheLongPauseEndsTheGameWithin100ms) {
 TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
   // SDL's disk driver waits 12 ms per buffer of 11.6 ms, so its stream runs
   // a little behind the wall clock, as a real device never runs ahead of it.
-  const std::string audio = folder_ / "audio.raw";
+  const std::string audio = folder_.path() / "audio.raw";
   ASSERT_NO_FATAL_FAILURE(start_game(
       {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}, {"SDL_DISKAUDIODELAY", "12"}}));
   expect_shows(screen_after(""), "the title menu");
@@ -331,13 +318,9 @@ TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
   EXPECT_EQ(exit->code, 0);
   EXPECT_EQ(error(), "");
 
-  const std::string bytes = testing::read_file(audio);
-  std::vector<std::int16_t> stream(bytes.size() / 2);
-  std::memcpy(stream.data(), bytes.data(), stream.size() * 2);
-  std::vector<glimtok::testing::Run> runs;
-  for (const auto& run : glimtok::testing::runs_of(stream)) {
-    if (run.sounding || !runs.empty()) runs.push_back(run);
-  }
+  const Capture sound = captured_audio(audio);
+  const std::vector<glimtok::testing::Run>& runs = sound.runs;
+  const std::vector<std::int16_t>& stream = sound.stream;
   // Click, silence, click, silence, the last click, a moment's silence while
   // the end texts are drawn, the first figure, the pause, the second figure.
   // The program's own work between a tone and its delay counts as on DOS, so
@@ -362,7 +345,7 @@ TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
   EXPECT_NEAR(glimtok::testing::sign_changes(stream, second_figure.start + 8820, 17640), 719, 1);
 }
 
-class FailedOutput : public GameWindow, public ::testing::WithParamInterface<Output> {};
+class FailedOutput : public GameWindow, public ::testing::WithParamInterface<OutputTo> {};
 
 TEST_P(FailedOutput, MakesTheFarewellARunTimeErrorWithExit101) {
   ASSERT_NO_FATAL_FAILURE(start_game({}, GetParam()));
@@ -387,16 +370,13 @@ TEST_P(FailedOutput, MakesTheFarewellARunTimeErrorWithExit101) {
 
 constexpr std::array<const char*, 4> kOutputNames = {"File", "FullDevice", "ClosedPipe", "Closed"};
 
-void PrintTo(Output output, std::ostream* out) {
-  *out << kOutputNames[static_cast<std::size_t>(output)];
-}
-
-std::string output_name(const ::testing::TestParamInfo<Output>& info) {
+std::string output_name(const ::testing::TestParamInfo<OutputTo>& info) {
   return kOutputNames[static_cast<std::size_t>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, FailedOutput,
-                         ::testing::Values(Output::FullDevice, Output::ClosedPipe, Output::Closed),
+                         ::testing::Values(OutputTo::FullDevice, OutputTo::ClosedPipe,
+                                           OutputTo::Closed),
                          output_name);
 
 class WindowWithoutAudio : public GameWindow,
@@ -412,7 +392,7 @@ TEST_P(WindowWithoutAudio, LeavesTheGameSilentAndStandardErrorClean) {
   const auto exit = wait_for_end();
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 0);
-  EXPECT_EQ(output(), replay_of("1adix").standard_output);
+  EXPECT_EQ(output(), RunScript("1adix").standard_output);
   EXPECT_EQ(error(), "");
 }
 
@@ -428,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(Drivers, WindowWithoutAudio,
 class InterruptInADelay : public GameWindow, public ::testing::WithParamInterface<milliseconds> {};
 
 TEST_P(InterruptInADelay, TakesEffectAtTheKeyReadAfterTheDelaysAndLeavesTheSpeakerSilent) {
-  const std::string audio = folder_ / "audio.raw";
+  const std::string audio = folder_.path() / "audio.raw";
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio)));
   expect_shows(screen_after(""), "the title menu");
   for (const char* key : {"1", "a", "d"}) press(key);
@@ -476,7 +456,7 @@ void PrintTo(const FanfareEndCase& end, std::ostream* out) {
 class EndInTheFanfare : public GameWindow, public ::testing::WithParamInterface<FanfareEndCase> {};
 
 TEST_P(EndInTheFanfare, EndsWithin100msAt255AndCutsTheTone) {
-  const std::string audio = folder_ / "audio.raw";
+  const std::string audio = folder_.path() / "audio.raw";
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio)));
   expect_shows(screen_after(""), "the title menu");
   for (const char* key : {"1", "a", "d", "i"}) press(key);
@@ -489,7 +469,7 @@ TEST_P(EndInTheFanfare, EndsWithin100msAt255AndCutsTheTone) {
   if (GetParam().signal != 0) {
     game_->send(GetParam().signal);
   } else {
-    display_->request_close(std::stoul(window_));
+    request_close(display_->name(), std::stoul(window_));
   }
   const auto exit = wait_for_end();
   ASSERT_TRUE(exit);
@@ -575,23 +555,18 @@ class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, SaysWhyInOneLineAndTheProgramFailsAsWithoutGraphics) {
   const NoDisplayCase& no_display = GetParam();
-  const std::string folder =
-      std::filesystem::temp_directory_path() / ("glimtok-nodisplay-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  std::optional<Exit> exit;
-  {
-    Environment environment = {{"DISPLAY", std::nullopt},
-                               {"WAYLAND_DISPLAY", std::nullopt},
-                               {"SDL_VIDEODRIVER", std::nullopt}};
-    for (const auto& [name, value] : no_display.environment) environment[name] = value;
-    ChildProcess game({kGlimtok}, environment, folder + "/stdout", folder + "/stderr");
-    exit = game.wait(milliseconds(5000));
-  }
-  const std::string output = testing::read_file(folder + "/stdout");
-  const std::string error = testing::read_file(folder + "/stderr");
-  std::filesystem::remove_all(folder);
+  Environment environment = {{"DISPLAY", std::nullopt},
+                             {"WAYLAND_DISPLAY", std::nullopt},
+                             {"SDL_VIDEODRIVER", std::nullopt}};
+  for (const auto& [name, value] : no_display.environment) environment[name] = value;
+  ChildProcess game({{kGlimtok}, environment});
+  const std::optional<Exit> exit = game.wait(milliseconds(5000));
+  const std::string output = game.standard_output();
+  const std::string error = game.standard_error();
 
-  const replay::ReplayResult without_graphics = replay_of("", true);
+  replay::ReplayOptions options;
+  options.no_graphics = true;
+  const replay::ReplayResult without_graphics = RunScript("", options);
   ASSERT_TRUE(exit) << "still running";
   EXPECT_EQ(exit->code, without_graphics.exit_code);
   EXPECT_EQ(output, without_graphics.standard_output);
@@ -633,10 +608,10 @@ std::vector<std::filesystem::path> screenshots_in(const std::filesystem::path& f
 }
 
 TEST_F(GameWindow, PrintScreenSavesTheTitleAndThePoemAsTheReplaysSnapshotsAndTypesNothing) {
-  const std::filesystem::path home = folder_ / "home";
+  const std::filesystem::path home = folder_.path() / "home";
   std::filesystem::create_directories(home);
-  ASSERT_NO_FATAL_FAILURE(
-      start_game({{"HOME", home.string()}, {"XDG_CONFIG_HOME", (folder_ / "config").string()}}));
+  ASSERT_NO_FATAL_FAILURE(start_game(
+      {{"HOME", home.string()}, {"XDG_CONFIG_HOME", (folder_.path() / "config").string()}}));
   const std::filesystem::path pictures = home / "Pictures" / "Glim-Tok";
   expect_shows(screen_after(""), "the title menu");
   press("Print");
@@ -654,7 +629,7 @@ TEST_F(GameWindow, PrintScreenSavesTheTitleAndThePoemAsTheReplaysSnapshotsAndTyp
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 0);
   // Had Print Screen typed a key, the poem or the title would have read it.
-  EXPECT_EQ(output(), replay_of("2pxx").standard_output);
+  EXPECT_EQ(output(), RunScript("2pxx").standard_output);
   EXPECT_EQ(error(), "");
 
   const std::array<std::string, 2> scripts = {"", "2p"};
@@ -669,11 +644,11 @@ TEST_F(GameWindow, PrintScreenSavesTheTitleAndThePoemAsTheReplaysSnapshotsAndTyp
 }
 
 TEST_F(GameWindow, PrintScreenThatCannotSaveSaysSoInOneLineAndTheGameGoesOn) {
-  const std::filesystem::path home = folder_ / "home";
+  const std::filesystem::path home = folder_.path() / "home";
   std::filesystem::create_directories(home);
   std::ofstream(home / "Pictures") << "a file where the folder should be";
-  ASSERT_NO_FATAL_FAILURE(
-      start_game({{"HOME", home.string()}, {"XDG_CONFIG_HOME", (folder_ / "config").string()}}));
+  ASSERT_NO_FATAL_FAILURE(start_game(
+      {{"HOME", home.string()}, {"XDG_CONFIG_HOME", (folder_.path() / "config").string()}}));
   expect_shows(screen_after(""), "the title menu");
   press("Print");
   press("1");
@@ -684,7 +659,7 @@ TEST_F(GameWindow, PrintScreenThatCannotSaveSaysSoInOneLineAndTheGameGoesOn) {
   const auto exit = wait_for_end();
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 0);
-  EXPECT_EQ(output(), replay_of("1xx").standard_output);
+  EXPECT_EQ(output(), RunScript("1xx").standard_output);
   EXPECT_EQ(error(), "glimtok: cannot save the screenshot: " +
                          (home / "Pictures" / "Glim-Tok").string() + ": Not a directory\n");
 }

@@ -1,30 +1,28 @@
 #pragma once
-// An X server of the test's own (Xvfb on a free display number) and the
-// requests a test makes of it that the X tools do not offer.
+// An X server of the test's own: Xvfb on a display number it picks itself.
 
 #include <memory>
 #include <string>
 
-#include "child_process.h"
+#include "support/child_process.h"
 
-namespace glimtok::sdl::testing {
+namespace glimtok::testing {
 
 class VirtualDisplay {
  public:
   // Starts the server with one screen of the given size; throws when it cannot.
   VirtualDisplay(int width, int height);
   ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
   const std::string& name() const { return name_; }
   // The environment of a program that is to use this display and no other.
   Environment environment() const;
 
-  // Asks a window to close, as a window manager's close button does.
-  void request_close(unsigned long window) const;
-
  private:
-  std::string name_;
   std::unique_ptr<ChildProcess> server_;
+  std::string name_;
 };
 
-}  // namespace glimtok::sdl::testing
+}  // namespace glimtok::testing

@@ -1,0 +1,33 @@
+#include "support/virtual_display.h"
+
+#include <signal.h>
+
+#include <stdexcept>
+
+namespace glimtok::testing {
+
+VirtualDisplay::VirtualDisplay(int width, int height) {
+  // Xvfb picks a free display number and writes it to descriptor 3 once it accepts clients.
+  constexpr int kReportFd = 3;
+  server_ = std::make_unique<ChildProcess>(
+      Command{{"Xvfb", "-displayfd", std::to_string(kReportFd), "-screen", "0",
+               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+              {},
+              {},
+              OutputTo::Captured,
+              kReportFd});
+  const auto number = server_->report_line(std::chrono::seconds(10));
+  if (!number) throw std::runtime_error("Xvfb did not start: " + server_->standard_error());
+  name_ = ":" + *number;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  server_->send(SIGTERM);
+  server_->wait(std::chrono::seconds(3));
+}
+
+Environment VirtualDisplay::environment() const {
+  return {{"DISPLAY", name_}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+}
+
+}  // namespace glimtok::testing
