@@ -90,6 +90,17 @@ ChildProcess::ChildProcess(const Command& command) {
   std::string folder = (std::filesystem::path(::testing::TempDir()) / "glimtok-child-XXXXXX");
   if (::mkdtemp(folder.data()) == nullptr) throw system_error("cannot make a folder");
   folder_ = folder;
+  try {
+    start(command);
+  } catch (...) {
+    if (report_ >= 0) ::close(report_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    throw;
+  }
+}
+
+void ChildProcess::start(const Command& command) {
   std::ofstream(folder_ / "in", std::ios::binary) << command.standard_input;
 
   ChildEnds ends;
@@ -159,7 +170,7 @@ ChildProcess::ChildProcess(const Command& command) {
 
 ChildProcess::~ChildProcess() {
   if (!exit_ && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
+    send(SIGKILL);
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
@@ -171,8 +182,9 @@ ChildProcess::~ChildProcess() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
+// Through the pidfd, so that a signal never reaches another process that took the number.
 void ChildProcess::send(int signal) const {
-  if (!exit_) ::kill(pid_, signal);
+  if (!exit_) ::syscall(SYS_pidfd_send_signal, exit_watch_, signal, nullptr, 0);
 }
 
 std::optional<Exit> ChildProcess::wait(std::chrono::milliseconds timeout) {

@@ -67,6 +67,8 @@ class ChildProcess {
   std::optional<std::string> report_line(std::chrono::milliseconds timeout);
 
  private:
+  void start(const Command& command);
+
   std::filesystem::path folder_;  // its standard input, output and error as files
   pid_t pid_ = -1;
   int exit_watch_ = -1;  // readable once the child has ended
