@@ -1,4 +1,10 @@
 # The Debian packages each command needs (sourced by ./play and ./test).
 # shellcheck shell=bash
-BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev hershey-fonts-data)
-TEST_PACKAGES=(googletest libgtest-dev libx11-dev xvfb xdotool x11-apps sox valgrind clang libclang-rt-14-dev libbenchmark-dev desktop-file-utils groff-base dpkg-dev time)
+# The build: compiler, CMake with make, libpng, SDL2, and the Hershey fonts that the
+# converter turns into the program's stroked fonts.
+BUILD_PACKAGES=(g++ cmake make libpng-dev libsdl2-dev hershey-fonts-data)
+# The tests: GoogleTest (with GoogleMock), Google Benchmark for the test preset's
+# benchmarks, Xlib for the window tests and Xvfb, xdotool and xwd to drive and see the
+# window, valgrind for the memcheck runs, clang and its fuzzer runtime for the fuzz preset,
+# and desktop-file-validate, groff and dpkg-shlibdeps for the Debian package's test.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang libclang-rt-14-dev desktop-file-utils groff-base dpkg-dev)
