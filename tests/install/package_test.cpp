@@ -123,6 +123,7 @@ TEST_F(Package, PutsEveryFileUnderUsrAndNothingElse) {
   std::vector<std::string> expected = {
       "usr/bin/glimtok",
       "usr/bin/glimtok-replay",
+      "usr/libexec/glimtok/glimtok-window",
       "usr/share/applications/glimtok.desktop",
       "usr/share/doc/glimtok/README.md",
       "usr/share/man/man6/glimtok-replay.6.gz",
@@ -139,7 +140,8 @@ TEST_F(Package, PutsEveryFileUnderUsrAndNothingElse) {
   std::ranges::sort(files);
   std::ranges::sort(expected);
   EXPECT_EQ(files, expected);
-  for (const char* program : {"usr/bin/glimtok", "usr/bin/glimtok-replay"}) {
+  for (const char* program :
+       {"usr/bin/glimtok", "usr/bin/glimtok-replay", "usr/libexec/glimtok/glimtok-window"}) {
     EXPECT_NE(fs::status(Root() / program).permissions() & fs::perms::others_exec, fs::perms::none)
         << program;
   }

@@ -541,6 +541,32 @@ INSTANTIATE_TEST_SUITE_P(SignalsAndKeys, GameEnd,
                                            EndCase{"CtrlPause", 0, "ctrl+Pause", "^C\n"}),
                          [](const auto& info) { return info.param.name; });
 
+// A signal at a fixed moment after exec, while the game is still starting.
+class EarlySignal : public GameWindow, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EarlySignal, EndsTheGameAt255FromTheFirstMilliseconds) {
+  const EndCase& end = GetParam();
+  Environment environment = display_->environment();
+  environment["XDG_CONFIG_HOME"] = (folder_.path() / "config").string();
+  for (const int delay_ms : {1, 2, 3, 4, 5, 6, 8, 10, 15, 25, 50}) {
+    ChildProcess game(Command{{kGlimtok}, environment});
+    std::this_thread::sleep_until(game.execed() + milliseconds(delay_ms));
+    game.send(end.signal);
+    const auto exit = game.wait(milliseconds(5000));
+    ASSERT_TRUE(exit) << "still running after the signal at " << delay_ms << " ms";
+    EXPECT_EQ(exit->signal, 0) << "at " << delay_ms << " ms";
+    EXPECT_EQ(exit->code, 255) << "at " << delay_ms << " ms";
+    EXPECT_EQ(game.standard_output(), "") << "at " << delay_ms << " ms";
+    EXPECT_EQ(game.standard_error(), end.error) << "at " << delay_ms << " ms";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EarlySignal,
+                         ::testing::Values(EndCase{"SIGTERM", SIGTERM, "", ""},
+                                           EndCase{"SIGHUP", SIGHUP, "", ""},
+                                           EndCase{"SIGINT", SIGINT, "", "^C\n"}),
+                         [](const auto& info) { return info.param.name; });
+
 struct NoDisplayCase {
   std::string name;
   Environment environment;

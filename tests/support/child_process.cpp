@@ -135,6 +135,9 @@ void ChildProcess::start(const Command& command) {
   std::vector<std::string> variables = environment_strings(command.environment);
   std::vector<char*> argument_pointers = pointers(arguments);
   std::vector<char*> variable_pointers = pointers(variables);
+  // Its end in the child closes at exec, which tells the moment the program's own start began.
+  std::array<int, 2> exec_watch{};
+  if (::pipe2(exec_watch.data(), O_CLOEXEC) != 0) throw system_error("cannot make a pipe");
   const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ < 0) throw system_error("fork failed");
@@ -158,6 +161,12 @@ void ChildProcess::start(const Command& command) {
     ::execvpe(argument_pointers[0], argument_pointers.data(), variable_pointers.data());
     ::_exit(127);
   }
+  ::close(exec_watch[1]);
+  char ignored = 0;
+  while (::read(exec_watch[0], &ignored, 1) < 0 && errno == EINTR) {
+  }
+  execed_ = Clock::now();
+  ::close(exec_watch[0]);
   // Debian 12's C library declares pidfd_open without C linkage, so call the kernel.
   exit_watch_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   if (exit_watch_ < 0) {

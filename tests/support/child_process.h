@@ -56,6 +56,8 @@ class ChildProcess {
   ~ChildProcess();
 
   pid_t pid() const { return pid_; }
+  // When it called exec: the moment the program's own start began.
+  std::chrono::steady_clock::time_point execed() const { return execed_; }
   void send(int signal) const;
   // Waits until it ends, for at most `timeout`; nothing if it still runs.
   std::optional<Exit> wait(std::chrono::milliseconds timeout);
@@ -71,6 +73,7 @@ class ChildProcess {
 
   std::filesystem::path folder_;  // its standard input, output and error as files
   pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point execed_;
   int exit_watch_ = -1;  // readable once the child has ended
   int report_ = -1;
   std::string reported_;

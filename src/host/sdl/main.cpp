@@ -13,6 +13,7 @@
 #include "host/common/standard_streams.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/signal_watcher.h"
 #include "shell/program.h"
 
 namespace {
@@ -40,6 +41,7 @@ int answer(std::string_view text, std::string_view what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  glimtok::sdl::block_watched_signals();
   glimtok::host::prepare_standard_streams();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   auto parsed = glimtok::sdl::parse_command_line(args);

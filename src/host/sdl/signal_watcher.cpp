@@ -17,10 +17,15 @@ sigset_t watched_signals() {
 
 }  // namespace
 
+void block_watched_signals() {
+  const sigset_t set = watched_signals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 SignalWatcher::SignalWatcher(std::function<void(int)> on_signal)
     : on_signal_(std::move(on_signal)) {
   const sigset_t set = watched_signals();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  block_watched_signals();
   thread_ = std::thread([this, set] {
     for (;;) {
       int signal = 0;

@@ -8,6 +8,11 @@
 
 namespace glimtok::sdl {
 
+// Blocks the three signals in the calling thread. The first thing main does,
+// so that from then on each of them waits for the watcher instead of ending
+// the process; only the dynamic loader's time before main stays uncovered.
+void block_watched_signals();
+
 class SignalWatcher {
  public:
   // Blocks the three signals in the calling thread, and so in every thread
