@@ -18,7 +18,7 @@ constexpr BiosKey scan(std::uint8_t code) {
 }
 
 constexpr std::array<KeyRow, kNamedKeyCount> kKeys = {{
-    {{{13, 0x1C}, {13, 0x1C}, {10, 0x1C}, scan(0xA6)}},  // Enter
+    {{{13, 0x1C}, {13, 0x1C}, {10, 0x1C}, scan(0x1C)}},  // Enter (0xA6 is the keypad's Alt+Enter)
     {{{27, 0x01}, {27, 0x01}, {27, 0x01}, scan(0x01)}},  // Esc
     {{{9, 0x0F}, scan(0x0F), scan(0x94), scan(0xA5)}},   // Tab
     {{{8, 0x0E}, {8, 0x0E}, {127, 0x0E}, scan(0x0E)}},   // Backspace
