@@ -10,17 +10,69 @@
 
 #include "host/common/key_script.h"
 #include "machine/bios_keys.h"
+#include "support/standard_bios_keys.h"
 
 namespace glimtok::host {
 namespace {
 
-ScriptKey typed(std::uint8_t character, std::uint8_t scan_code) {
+using machine::Modifier;
+using machine::NamedKey;
+
+// The keys as the standard tables give them.
+ScriptKey typed(char character) {
+  return {*testing::StandardTyped(character)};
+}
+ScriptKey named(NamedKey key, Modifier modifier = Modifier::None) {
+  return {testing::StandardCode(key, modifier)};
+}
+ScriptKey alt(char letter_or_digit) {
+  return {*testing::StandardAlt(letter_or_digit)};
+}
+ScriptKey ctrl(char letter) {
+  return {*testing::StandardCtrl(letter)};
+}
+// A code as it stands, for codes that no key gives.
+ScriptKey raw(std::uint8_t character, std::uint8_t scan_code) {
   return {{character, scan_code}, false};
 }
-ScriptKey extended(std::uint8_t scan_code) {
-  return {{0, scan_code}, false};
-}
 const ScriptKey kCtrlBreak{{}, true};
+
+std::vector<ScriptKey> Parsed(const std::string& script) {
+  const auto parsed = parse_key_script(script);
+  if (const auto* error = std::get_if<ScriptError>(&parsed)) {
+    ADD_FAILURE() << script << " refused at " << error->position << ": " << error->message;
+    return {};
+  }
+  return std::get<std::vector<ScriptKey>>(parsed);
+}
+
+TEST(KeyScript, EveryNamedKeyWithEveryModifierTypesItsStandardCode) {
+  for (const auto& row : testing::kStandardNamedKeys) {
+    for (int m = 0; m < machine::kModifierCount; ++m) {
+      const std::string script =
+          "{" + std::string(testing::kModifierNames[m]) + std::string(row.name) + "}";
+      EXPECT_EQ(Parsed(script), std::vector<ScriptKey>{{testing::FromWord(row.codes[m])}})
+          << script;
+    }
+  }
+}
+
+TEST(KeyScript, EveryPrintableCharacterTypesItsKey) {
+  for (char c = 32; c < 127; ++c) {
+    const std::string script = c == '{' ? "{{" : std::string(1, c);
+    EXPECT_EQ(Parsed(script), std::vector<ScriptKey>{typed(c)}) << script;
+  }
+}
+
+TEST(KeyScript, AltWithALetterOrDigitAndCtrlWithALetterTypeTheirStandardCodes) {
+  for (char c : std::string_view("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
+    EXPECT_EQ(Parsed("{Alt+" + std::string(1, c) + "}"), std::vector<ScriptKey>{alt(c)}) << c;
+    EXPECT_EQ(Parsed("{Ctrl+" + std::string(1, c) + "}"), std::vector<ScriptKey>{ctrl(c)}) << c;
+  }
+  for (char c : std::string_view("0123456789")) {
+    EXPECT_EQ(Parsed("{Alt+" + std::string(1, c) + "}"), std::vector<ScriptKey>{alt(c)}) << c;
+  }
+}
 
 struct ScriptCase {
   std::string script;
@@ -40,36 +92,19 @@ TEST_P(KeyScriptTest, TypesTheKeysItNames) {
   EXPECT_EQ(std::get<std::vector<ScriptKey>>(parsed), GetParam().keys);
 }
 
+// The script's own syntax; the codes of the keys are the standard tables'.
 INSTANTIATE_TEST_SUITE_P(
     Scripts, KeyScriptTest,
-    ::testing::Values(
-        ScriptCase{"", {}}, ScriptCase{"x", {typed('x', 0x2D)}},
-        ScriptCase{"X", {typed('X', 0x2D)}},
-        ScriptCase{"a5 ~",
-                   {typed('a', 0x1E), typed('5', 0x06), typed(' ', 0x39), typed('~', 0x29)}},
-        ScriptCase{"{Enter}", {typed(13, 0x1C)}}, ScriptCase{"{Esc}", {typed(27, 0x01)}},
-        ScriptCase{"{Tab}", {typed(9, 0x0F)}}, ScriptCase{"{Backspace}", {typed(8, 0x0E)}},
-        ScriptCase{"{Space}", {typed(32, 0x39)}}, ScriptCase{"{Up}", {extended(72)}},
-        ScriptCase{"{Down}", {extended(80)}}, ScriptCase{"{Left}", {extended(75)}},
-        ScriptCase{"{Right}", {extended(77)}}, ScriptCase{"{Home}", {extended(71)}},
-        ScriptCase{"{End}", {extended(79)}}, ScriptCase{"{PgUp}", {extended(73)}},
-        ScriptCase{"{PgDn}", {extended(81)}}, ScriptCase{"{Ins}", {extended(82)}},
-        ScriptCase{"{Del}", {extended(83)}}, ScriptCase{"{F1}", {extended(59)}},
-        ScriptCase{"{F10}", {extended(68)}}, ScriptCase{"{F11}", {extended(133)}},
-        ScriptCase{"{F12}", {extended(134)}}, ScriptCase{"{Shift+F5}", {extended(88)}},
-        ScriptCase{"{Ctrl+F1}", {extended(94)}}, ScriptCase{"{Alt+F4}", {extended(107)}},
-        ScriptCase{"{Shift+Tab}", {extended(15)}}, ScriptCase{"{Ctrl+Left}", {extended(115)}},
-        ScriptCase{"{Alt+1}", {extended(120)}}, ScriptCase{"{Alt+0}", {extended(129)}},
-        ScriptCase{"{Alt+N}", {extended(49)}}, ScriptCase{"{Alt+M}", {extended(50)}},
-        ScriptCase{"{Alt+x}", {extended(45)}}, ScriptCase{"{Ctrl+C}", {typed(3, 0x2E)}},
-        ScriptCase{"{Ctrl+Z}", {typed(26, 0x2C)}}, ScriptCase{"{{", {typed('{', 0x1A)}},
-        ScriptCase{"}", {typed('}', 0x1B)}},
-        ScriptCase{"{{Up}",
-                   {typed('{', 0x1A), typed('U', 0x16), typed('p', 0x19), typed('}', 0x1B)}},
-        ScriptCase{"{CtrlBreak}", {kCtrlBreak}},
-        ScriptCase{
-            "1{F1}x{CtrlBreak}q",
-            {typed('1', 0x02), extended(59), typed('x', 0x2D), kCtrlBreak, typed('q', 0x10)}}));
+    ::testing::Values(ScriptCase{"", {}}, ScriptCase{"x", {typed('x')}},
+                      ScriptCase{"X", {typed('X')}},
+                      ScriptCase{"a5 ~", {typed('a'), typed('5'), typed(' '), typed('~')}},
+                      ScriptCase{"{Alt+x}", {alt('x')}}, ScriptCase{"{{", {typed('{')}},
+                      ScriptCase{"}", {typed('}')}},
+                      ScriptCase{"{{Up}", {typed('{'), typed('U'), typed('p'), typed('}')}},
+                      ScriptCase{"{CtrlBreak}", {kCtrlBreak}},
+                      ScriptCase{
+                          "1{F1}x{CtrlBreak}q",
+                          {typed('1'), named(NamedKey::F1), typed('x'), kCtrlBreak, typed('q')}}));
 
 struct MalformedCase {
   std::string script;
@@ -119,29 +154,18 @@ void ExpectRoundTrip(const ScriptKey& key) {
 }
 
 TEST(ScriptText, EveryNamedKeyWithEveryModifierRoundTrips) {
-  int keys = 0;
-  for (int k = 0; k < machine::kNamedKeyCount; ++k) {
+  for (const auto& row : testing::kStandardNamedKeys) {
     for (int m = 0; m < machine::kModifierCount; ++m) {
-      const auto code =
-          machine::bios_key(static_cast<machine::NamedKey>(k), static_cast<machine::Modifier>(m));
-      if (!code) continue;
-      SCOPED_TRACE("key " + std::to_string(k) + " modifier " + std::to_string(m));
-      ExpectRoundTrip({*code});
-      ++keys;
+      SCOPED_TRACE(std::string(testing::kModifierNames[m]) + std::string(row.name));
+      ExpectRoundTrip({testing::FromWord(row.codes[m])});
     }
   }
-  // The BIOS has a code for every named key with every modifier.
-  EXPECT_EQ(keys, machine::kNamedKeyCount * machine::kModifierCount);
 }
 
 TEST(ScriptText, EveryPrintableAltAndCtrlKeyRoundTrips) {
-  for (int c = 32; c <= 126; ++c) ExpectRoundTrip({machine::character_key(c)});
-  for (char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {
-    ExpectRoundTrip({*machine::alt_key(c)});
-  }
-  for (char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
-    ExpectRoundTrip({*machine::ctrl_key(c)});
-  }
+  for (char c = 32; c < 127; ++c) ExpectRoundTrip(typed(c));
+  for (char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) ExpectRoundTrip(alt(c));
+  for (char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) ExpectRoundTrip(ctrl(c));
   ExpectRoundTrip(kCtrlBreak);
 }
 
@@ -150,12 +174,24 @@ TEST(ScriptText, WritesEachKeyAsAPersonWouldTypeIt) {
     ScriptKey key;
     std::string_view text;
   } cases[] = {
-      {typed('x', 0x2D), "x"},     {typed('X', 0x2D), "X"},           {typed(' ', 0x39), " "},
-      {typed('{', 0x1A), "{{"},    {typed('}', 0x1B), "}"},           {typed(13, 0x1C), "{Enter}"},
-      {typed(27, 0x01), "{Esc}"},  {typed(8, 0x0E), "{Backspace}"},   {typed(9, 0x0F), "{Tab}"},
-      {extended(72), "{Up}"},      {extended(88), "{Shift+F5}"},      {extended(15), "{Shift+Tab}"},
-      {extended(94), "{Ctrl+F1}"}, {typed(10, 0x1C), "{Ctrl+Enter}"}, {extended(107), "{Alt+F4}"},
-      {extended(45), "{Alt+X}"},   {extended(120), "{Alt+1}"},        {typed(3, 0x2E), "{Ctrl+C}"},
+      {typed('x'), "x"},
+      {typed('X'), "X"},
+      {typed(' '), " "},
+      {typed('{'), "{{"},
+      {typed('}'), "}"},
+      {named(NamedKey::Enter), "{Enter}"},
+      {named(NamedKey::Esc), "{Esc}"},
+      {named(NamedKey::Backspace), "{Backspace}"},
+      {named(NamedKey::Tab), "{Tab}"},
+      {named(NamedKey::Up), "{Up}"},
+      {named(NamedKey::F5, Modifier::Shift), "{Shift+F5}"},
+      {named(NamedKey::Tab, Modifier::Shift), "{Shift+Tab}"},
+      {named(NamedKey::F1, Modifier::Ctrl), "{Ctrl+F1}"},
+      {named(NamedKey::Enter, Modifier::Ctrl), "{Ctrl+Enter}"},
+      {named(NamedKey::F4, Modifier::Alt), "{Alt+F4}"},
+      {alt('x'), "{Alt+X}"},
+      {alt('1'), "{Alt+1}"},
+      {ctrl('c'), "{Ctrl+C}"},
       {kCtrlBreak, "{CtrlBreak}"},
   };
   for (const auto& c : cases) EXPECT_EQ(script_text(c.key), c.text) << c.text;
@@ -164,7 +200,7 @@ TEST(ScriptText, WritesEachKeyAsAPersonWouldTypeIt) {
 TEST(ScriptText, NothingForACodeNoScriptTypes) {
   // A character beyond ASCII (code page 437's é), a printable character with
   // another key's scan code, a scan code of no key, and an empty code.
-  for (const ScriptKey& key : {typed(0x82, 0), typed('a', 0x30), extended(0xFF), extended(0)}) {
+  for (const ScriptKey& key : {raw(0x82, 0), raw('a', 0x30), raw(0, 0xFF), raw(0, 0)}) {
     EXPECT_FALSE(script_text(key).has_value())
         << int(key.key.character) << "/" << int(key.key.scan_code);
   }

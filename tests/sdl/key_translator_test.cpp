@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "console/console.h"
 #include "host/sdl/cp437.h"
 #include "support/recording_host.h"
+#include "support/standard_bios_keys.h"
 
 namespace glimtok::sdl {
 namespace {
@@ -38,6 +40,24 @@ struct KeyCase {
   std::vector<int> reads;  // what the program's key reads return, in order
   WindowCommand command = WindowCommand::None;
 };
+
+using machine::Modifier;
+using machine::NamedKey;
+using testing::StandardAlt;
+using testing::StandardCtrl;
+
+// What the program's key reads return for a code: its character, or 0 and then its scan code.
+std::vector<int> reads_of(machine::BiosKey key) {
+  if (key.character != 0) return {key.character};
+  return {0, key.scan_code};
+}
+std::vector<int> reads_of(NamedKey key, Modifier modifier = Modifier::None) {
+  return reads_of(testing::StandardCode(key, modifier));
+}
+std::vector<int> joined(std::vector<int> first, const std::vector<int>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
 
 // A press of a key with a character: SDL sends the key-down, then the text.
 KeyCase typed(const std::string& name, SDL_Keycode keycode, std::uint16_t modifiers,
@@ -65,50 +85,25 @@ std::vector<KeyCase> key_cases() {
   // A synthetic press comes without its Shift, with the right text.
   cases.push_back(typed("synthetic X", SDLK_x, KMOD_NONE, "X", {'X'}));
 
+  // The translator's own rules; the codes themselves are the standard tables'.
   const std::vector<KeyCase> named = {
-      {"Up", {down(SDLK_UP)}, {0, 72}},
-      {"Down", {down(SDLK_DOWN)}, {0, 80}},
-      {"Left", {down(SDLK_LEFT)}, {0, 75}},
-      {"Right", {down(SDLK_RIGHT)}, {0, 77}},
-      {"Home", {down(SDLK_HOME)}, {0, 71}},
-      {"End", {down(SDLK_END)}, {0, 79}},
-      {"PgUp", {down(SDLK_PAGEUP)}, {0, 73}},
-      {"PgDn", {down(SDLK_PAGEDOWN)}, {0, 81}},
-      {"Ins", {down(SDLK_INSERT)}, {0, 82}},
-      {"Del", {down(SDLK_DELETE)}, {0, 83}},
-      {"keypad 8 without Num Lock", {down(SDLK_KP_8)}, {0, 72}},
-      {"keypad 3 without Num Lock", {down(SDLK_KP_3)}, {0, 81}},
+      {"keypad 8 without Num Lock", {down(SDLK_KP_8)}, reads_of(NamedKey::Up)},
+      {"keypad 3 without Num Lock", {down(SDLK_KP_3)}, reads_of(NamedKey::PgDn)},
       {"keypad 8 with Num Lock", {down(SDLK_KP_8, KMOD_NUM), text("8")}, {'8'}},
-      {"F1", {down(SDLK_F1)}, {0, 59}},
-      {"F10", {down(SDLK_F10)}, {0, 68}},
-      {"F12", {down(SDLK_F12)}, {0, 134}},
-      {"Shift+F5", {down(SDLK_F5, KMOD_LSHIFT)}, {0, 88}},
-      {"Ctrl+F1", {down(SDLK_F1, KMOD_LCTRL)}, {0, 94}},
-      {"Alt+F1", {down(SDLK_F1, KMOD_LALT)}, {0, 104}},
-      {"Shift+F11", {down(SDLK_F11, KMOD_RSHIFT)}, {0, 135}},
-      {"Enter", {down(SDLK_RETURN)}, {13}},
-      {"keypad Enter", {down(SDLK_KP_ENTER)}, {13}},
-      {"Esc", {down(SDLK_ESCAPE)}, {27}},
-      {"Backspace", {down(SDLK_BACKSPACE)}, {8}},
-      {"Tab", {down(SDLK_TAB)}, {9}},
-      {"Shift+Tab", {down(SDLK_TAB, KMOD_LSHIFT)}, {0, 15}},
-      {"Space", {down(SDLK_SPACE), text(" ")}, {32}},
-      {"Ctrl+Space", {down(SDLK_SPACE, KMOD_LCTRL)}, {32}},
+      {"right Shift+F11", {down(SDLK_F11, KMOD_RSHIFT)}, reads_of(NamedKey::F11, Modifier::Shift)},
+      {"keypad Enter", {down(SDLK_KP_ENTER)}, reads_of(NamedKey::Enter)},
       // With Alt held SDL also sends the key's character as text: one key only.
-      {"Alt+1", {down(SDLK_1, KMOD_LALT), text("1")}, {0, 120}},
-      {"Alt+0", {down(SDLK_0, KMOD_LALT), text("0")}, {0, 129}},
-      {"Alt+N", {down(SDLK_n, KMOD_LALT), text("n")}, {0, 49}},
-      {"Alt+M", {down(SDLK_m, KMOD_LALT), text("m")}, {0, 50}},
-      {"Alt+Shift+P", {down(SDLK_p, KMOD_LALT | KMOD_LSHIFT), text("P")}, {0, 25}},
+      {"Alt+1 with its text", {down(SDLK_1, KMOD_LALT), text("1")}, reads_of(*StandardAlt('1'))},
+      {"Alt+Shift+P",
+       {down(SDLK_p, KMOD_LALT | KMOD_LSHIFT), text("P")},
+       reads_of(*StandardAlt('P'))},
       {"Alt+1 held",
        {down(SDLK_1, KMOD_LALT), text("1"), down(SDLK_1, KMOD_LALT), text("1")},
-       {0, 120, 0, 120}},
+       joined(reads_of(*StandardAlt('1')), reads_of(*StandardAlt('1')))},
       {"Alt+1 then 2",
        {down(SDLK_1, KMOD_LALT), text("1"), down(SDLK_2), text("2")},
-       {0, 120, '2'}},
-      {"Ctrl+A", {down(SDLK_a, KMOD_LCTRL)}, {1}},
-      {"Ctrl+P", {down(SDLK_p, KMOD_RCTRL)}, {16}},
-      {"Ctrl+Z", {down(SDLK_z, KMOD_LCTRL)}, {26}},
+       joined(reads_of(*StandardAlt('1')), {'2'})},
+      {"right Ctrl+P", {down(SDLK_p, KMOD_RCTRL)}, reads_of(*StandardCtrl('p'))},
       // AltGr types characters on many layouts.
       {"AltGr+Q", {down(SDLK_q, KMOD_RALT), text("@")}, {'@'}},
       {"Windows AltGr+E", {down(SDLK_e, KMOD_LCTRL | KMOD_RALT), text("€")}, {}},
@@ -176,6 +171,79 @@ INSTANTIATE_TEST_SUITE_P(EveryKeyOfTheGame, KeyTable, ::testing::ValuesIn(key_ca
                            }
                            return name + "_" + std::to_string(info.index);
                          });
+
+// The main keyboard's keys without a character, as SDL names them.
+constexpr std::array<std::pair<NamedKey, SDL_Keycode>, 27> kNamedKeycodes = {{
+    {NamedKey::Enter, SDLK_RETURN},  {NamedKey::Esc, SDLK_ESCAPE},
+    {NamedKey::Tab, SDLK_TAB},       {NamedKey::Backspace, SDLK_BACKSPACE},
+    {NamedKey::Space, SDLK_SPACE},   {NamedKey::Up, SDLK_UP},
+    {NamedKey::Down, SDLK_DOWN},     {NamedKey::Left, SDLK_LEFT},
+    {NamedKey::Right, SDLK_RIGHT},   {NamedKey::Home, SDLK_HOME},
+    {NamedKey::End, SDLK_END},       {NamedKey::PgUp, SDLK_PAGEUP},
+    {NamedKey::PgDn, SDLK_PAGEDOWN}, {NamedKey::Ins, SDLK_INSERT},
+    {NamedKey::Del, SDLK_DELETE},    {NamedKey::F1, SDLK_F1},
+    {NamedKey::F2, SDLK_F2},         {NamedKey::F3, SDLK_F3},
+    {NamedKey::F4, SDLK_F4},         {NamedKey::F5, SDLK_F5},
+    {NamedKey::F6, SDLK_F6},         {NamedKey::F7, SDLK_F7},
+    {NamedKey::F8, SDLK_F8},         {NamedKey::F9, SDLK_F9},
+    {NamedKey::F10, SDLK_F10},       {NamedKey::F11, SDLK_F11},
+    {NamedKey::F12, SDLK_F12},
+}};
+
+constexpr std::array<std::uint16_t, 4> kModifierKeys = {KMOD_NONE, KMOD_LSHIFT, KMOD_LCTRL,
+                                                        KMOD_LALT};
+
+// The keys that one press gives, its key-down and the text SDL sends after it.
+std::vector<machine::BiosKey> keys_of_press(KeyTranslator& translator, SDL_Keycode keycode,
+                                            std::uint16_t modifiers, std::string_view utf8) {
+  std::vector<machine::BiosKey> keys;
+  const KeyOutcome outcome = translator.key_down(keycode, modifiers);
+  if (outcome.key) keys.push_back(*outcome.key);
+  for (const machine::BiosKey& key : translator.text(utf8)) keys.push_back(key);
+  return keys;
+}
+
+TEST(StandardKeys, EveryNamedKeyWithEveryModifierGivesItsStandardCode) {
+  for (const auto& row : testing::kStandardNamedKeys) {
+    const auto keycode =
+        std::ranges::find(kNamedKeycodes, row.key, &std::pair<NamedKey, SDL_Keycode>::first)
+            ->second;
+    for (int m = 0; m < machine::kModifierCount; ++m) {
+      const std::string name = std::string(testing::kModifierNames[m]) + std::string(row.name);
+      // Alt+Enter and F11 alone are the window's.
+      if (name == "Alt+Enter" || name == "F11") continue;
+      KeyTranslator translator;
+      const std::string utf8 = row.key == NamedKey::Space ? " " : "";
+      EXPECT_EQ(keys_of_press(translator, keycode, kModifierKeys[m], utf8),
+                std::vector<machine::BiosKey>{testing::FromWord(row.codes[m])})
+          << name;
+    }
+  }
+}
+
+TEST(StandardKeys, EveryPrintableCharacterTypedGivesItsKeysCode) {
+  for (char c = 32; c < 127; ++c) {
+    KeyTranslator translator;
+    EXPECT_EQ(translator.text(std::string(1, c)),
+              std::vector<machine::BiosKey>{*testing::StandardTyped(c)})
+        << c;
+  }
+}
+
+TEST(StandardKeys, AltWithALetterOrDigitAndCtrlWithALetterGiveTheirStandardCodes) {
+  for (char c : std::string_view("abcdefghijklmnopqrstuvwxyz0123456789")) {
+    KeyTranslator translator;
+    const std::string utf8(1, c);
+    EXPECT_EQ(keys_of_press(translator, c, KMOD_LALT, utf8),
+              std::vector<machine::BiosKey>{*StandardAlt(c)})
+        << "Alt+" << c;
+    if (c > '9') {
+      EXPECT_EQ(keys_of_press(translator, c, KMOD_LCTRL, ""),
+                std::vector<machine::BiosKey>{*StandardCtrl(c)})
+          << "Ctrl+" << c;
+    }
+  }
+}
 
 // The upper half of the code page, checked against the C library's own table.
 TEST(CodePage437, EveryUpperCodeComesBackFromItsUnicodeCharacter) {
