@@ -444,9 +444,21 @@ INSTANTIATE_TEST_SUITE_P(Moments, InterruptInADelay,
                            return std::to_string(info.param.count()) + "ms";
                          });
 
+// What ends the game in the fanfare.
+enum class Ending : std::uint8_t {
+  Signal,               // sent to the process
+  WindowClosed,         // as a window manager's close button does
+  ServerKilled,         // the X server ends
+  WindowKilled,         // the connection cut, as xdotool windowkill does
+  SignalServerStopped,  // a signal while the X server is stopped
+};
+
 struct FanfareEndCase {
   std::string name;
-  int signal;  // sent to the process; 0: the window is closed
+  Ending ending;
+  int signal = 0;
+  milliseconds within = milliseconds(100);
+  bool display_gone = false;  // our line that says so on standard error
 };
 
 void PrintTo(const FanfareEndCase& end, std::ostream* out) {
@@ -455,7 +467,8 @@ void PrintTo(const FanfareEndCase& end, std::ostream* out) {
 
 class EndInTheFanfare : public GameWindow, public ::testing::WithParamInterface<FanfareEndCase> {};
 
-TEST_P(EndInTheFanfare, EndsWithin100msAt255AndCutsTheTone) {
+TEST_P(EndInTheFanfare, EndsAt255AtOnceAndCutsTheTone) {
+  const FanfareEndCase& end = GetParam();
   const std::string audio = folder_.path() / "audio.raw";
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio)));
   expect_shows(screen_after(""), "the title menu");
@@ -465,19 +478,33 @@ TEST_P(EndInTheFanfare, EndsWithin100msAt255AndCutsTheTone) {
   std::this_thread::sleep_for(milliseconds(400));
   ASSERT_FALSE(game_->wait(milliseconds(0))) << "ended before it was asked to";
 
+  if (end.ending == Ending::SignalServerStopped) display_->signal_server(SIGSTOP);
   const auto asked = std::chrono::steady_clock::now();
-  if (GetParam().signal != 0) {
-    game_->send(GetParam().signal);
-  } else {
-    request_close(display_->name(), std::stoul(window_));
+  switch (end.ending) {
+    case Ending::Signal:
+    case Ending::SignalServerStopped:
+      game_->send(end.signal);
+      break;
+    case Ending::WindowClosed:
+      request_close(display_->name(), std::stoul(window_));
+      break;
+    case Ending::ServerKilled:
+      display_->signal_server(SIGKILL);
+      break;
+    case Ending::WindowKilled:
+      x_tool({"xdotool", "windowkill", window_});
+      break;
   }
   const auto exit = wait_for_end();
+  if (end.ending == Ending::SignalServerStopped) display_->signal_server(SIGCONT);
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 255);
   EXPECT_EQ(exit->signal, 0);
-  EXPECT_LT(exit->when - asked, milliseconds(100));
+  EXPECT_LT(exit->when - asked, end.within);
   EXPECT_EQ(output(), "");
-  EXPECT_EQ(error(), "");
+  EXPECT_EQ(error(), end.display_gone
+                         ? "glimtok: the display went away (DISPLAY=" + display_->name() + ")\n"
+                         : "");
 
   // The fanfare as far as it came, and nothing sounds after it stopped: its
   // first figure whole before a second one starts, the second never whole.
@@ -496,11 +523,20 @@ TEST_P(EndInTheFanfare, EndsWithin100msAt255AndCutsTheTone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, EndInTheFanfare,
-                         ::testing::Values(FanfareEndCase{"SIGTERM", SIGTERM},
-                                           FanfareEndCase{"SIGHUP", SIGHUP},
-                                           FanfareEndCase{"WindowClosed", 0}),
-                         [](const auto& info) { return info.param.name; });
+// With the server stopped, nothing it should answer comes: the end takes the deadline.
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndInTheFanfare,
+    ::testing::Values(
+        FanfareEndCase{"SIGTERM", Ending::Signal, SIGTERM},
+        FanfareEndCase{"SIGHUP", Ending::Signal, SIGHUP},
+        FanfareEndCase{"WindowClosed", Ending::WindowClosed},
+        FanfareEndCase{"ServerKilled", Ending::ServerKilled, 0, milliseconds(100), true},
+        FanfareEndCase{"WindowKilled", Ending::WindowKilled, 0, milliseconds(200), true},
+        FanfareEndCase{"SIGTERMServerStopped", Ending::SignalServerStopped, SIGTERM,
+                       milliseconds(500)},
+        FanfareEndCase{"SIGHUPServerStopped", Ending::SignalServerStopped, SIGHUP,
+                       milliseconds(500)}),
+    [](const auto& info) { return info.param.name; });
 
 struct EndCase {
   std::string name;

@@ -30,4 +30,8 @@ Environment VirtualDisplay::environment() const {
   return {{"DISPLAY", name_}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
 }
 
+void VirtualDisplay::signal_server(int signal) const {
+  server_->send(signal);
+}
+
 }  // namespace glimtok::testing

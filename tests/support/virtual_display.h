@@ -19,6 +19,8 @@ class VirtualDisplay {
   const std::string& name() const { return name_; }
   // The environment of a program that is to use this display and no other.
   Environment environment() const;
+  // Sends the server a signal: SIGSTOP freezes it, SIGCONT lets it go on, SIGKILL ends it.
+  void signal_server(int signal) const;
 
  private:
   std::unique_ptr<ChildProcess> server_;

@@ -4,11 +4,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "console/program_exit.h"
 #include "host/common/standard_streams.h"
+#include "host/sdl/display_loss.h"
 #include "host/sdl/screenshot.h"
 #include "machine/display.h"
 
@@ -18,6 +22,20 @@ using host::write_all;
 namespace {
 
 constexpr int kEndedExitCode = 255;
+
+// A display that no longer answers (an X server stopped with SIGSTOP) can hold
+// the main thread in the event wait, where no wake-up reaches it, or in a
+// present. The end that a signal asks for comes without it after this long.
+constexpr auto kEndDeadline = std::chrono::milliseconds(250);
+
+// Ends the process after the deadline unless main has returned by then. The
+// speaker is silent already, and nothing of ours waits in a buffer.
+void end_by_the_deadline() {
+  std::thread([] {
+    std::this_thread::sleep_for(kEndDeadline);
+    std::_Exit(kEndedExitCode);
+  }).detach();
+}
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
 
@@ -64,8 +82,8 @@ void SdlHost::on_signal(int signal) {
   if (signal == SIGINT) {
     machine_.ctrl_break = true;
   } else {
-    end_asked_ = true;
     speaker_.silence();
+    if (!end_asked_.exchange(true)) end_by_the_deadline();
   }
   wake();
 }
@@ -238,6 +256,7 @@ bool SdlHost::open_graphics() {
     write_all(STDERR_FILENO, "glimtok: the window cannot be opened: " + error + "\n");
     return false;
   }
+  end_when_the_display_goes(speaker_);
   std::lock_guard lock(wake_mutex_);
   events_running_ = true;
   return true;
