@@ -207,6 +207,17 @@ class GameWindow : public ::testing::Test {
     ADD_FAILURE() << what << ": " << wrong << " pixels wrong in the " << size << " window";
   }
 
+  // Types x at the title menu and waits for the farewell to end the game, with the
+  // standard output of the replay of the script. The process may be gone before the
+  // key's release arrives.
+  void leave_as_the_replay_of(std::string_view script) {
+    x_tool({"xdotool", "keydown", "x"});
+    const auto exit = wait_for_end();
+    ASSERT_TRUE(exit) << "still running";
+    EXPECT_EQ(exit->code, 0);
+    EXPECT_EQ(output(), RunScript(script).standard_output);
+  }
+
   std::optional<Exit> wait_for_end(milliseconds timeout = milliseconds(5000)) {
     return game_->wait(timeout);
   }
@@ -232,12 +243,7 @@ TEST_F(GameWindow, ShowsTheTitleAndThePoemAsTheReplayDoesAndXSaysFarewell) {
   press("x");
   expect_shows(screen_after("2px"), "the title menu after the poem");
 
-  // The process may be gone before the key's release arrives.
-  x_tool({"xdotool", "keydown", "x"});
-  const auto exit = wait_for_end();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 0);
-  EXPECT_EQ(output(), RunScript("2pxx").standard_output);
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("2pxx"));
   EXPECT_EQ(error(), "");
 }
 
@@ -388,11 +394,7 @@ TEST_P(WindowWithoutAudio, LeavesTheGameSilentAndStandardErrorClean) {
   expect_shows(screen_after(""), "the title menu");
   for (const char* key : {"1", "a", "d", "i"}) press(key);
   expect_shows(screen_after("1adi"), "the title menu after the match");
-  x_tool({"xdotool", "keydown", "x"});
-  const auto exit = wait_for_end();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 0);
-  EXPECT_EQ(output(), RunScript("1adix").standard_output);
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("1adix"));
   EXPECT_EQ(error(), "");
 }
 
@@ -686,12 +688,8 @@ TEST_F(GameWindow, PrintScreenSavesTheTitleAndThePoemAsTheReplaysSnapshotsAndTyp
   ASSERT_EQ(files.size(), 2u);
   press("x");
   expect_shows(screen_after("2px"), "the title menu after the poem");
-  x_tool({"xdotool", "keydown", "x"});
-  const auto exit = wait_for_end();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 0);
   // Had Print Screen typed a key, the poem or the title would have read it.
-  EXPECT_EQ(output(), RunScript("2pxx").standard_output);
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("2pxx"));
   EXPECT_EQ(error(), "");
 
   const std::array<std::string, 2> scripts = {"", "2p"};
@@ -717,11 +715,7 @@ TEST_F(GameWindow, PrintScreenThatCannotSaveSaysSoInOneLineAndTheGameGoesOn) {
   expect_shows(screen_after("1"), "the match");
   x_tool({"xdotool", "key", "x"});
   expect_shows(screen_after("1x"), "the title menu after the match");
-  x_tool({"xdotool", "keydown", "x"});
-  const auto exit = wait_for_end();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 0);
-  EXPECT_EQ(output(), RunScript("1xx").standard_output);
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("1xx"));
   EXPECT_EQ(error(), "glimtok: cannot save the screenshot: " +
                          (home / "Pictures" / "Glim-Tok").string() + ": Not a directory\n");
 }
