@@ -9,7 +9,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -81,8 +80,8 @@ class Package : public ::testing::Test {
 
   static std::map<std::string, std::string> DesktopEntry() {
     std::map<std::string, std::string> keys;
-    std::ifstream file(Root() / "usr/share/applications/glimtok.desktop");
-    for (std::string line; std::getline(file, line);) {
+    for (const std::string& line :
+         LinesOf(testing::ReadFile(Root() / "usr/share/applications/glimtok.desktop"))) {
       const auto equals = line.find('=');
       if (equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
     }

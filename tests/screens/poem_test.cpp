@@ -128,13 +128,11 @@ TEST_P(PoemOutput, ReachesStandardOutputLineByLine) {
   }
 }
 
-const std::string kFarewell(testing::kFarewellOutput);
-
 INSTANTIATE_TEST_SUITE_P(
     Scripts, PoemOutput,
     ::testing::Values(Output{"2", "", true, 0}, Output{"2P", ExpectedPoemOutput(), true, 0},
                       Output{"2PX", ExpectedPoemOutput(), true, 0},
-                      Output{"2PXx", ExpectedPoemOutput() + kFarewell, false, 0},
+                      Output{"2PXx", ExpectedPoemOutput() + testing::kFarewellOutput, false, 0},
                       Output{"2PX2px", ExpectedPoemOutput() + ExpectedPoemOutput(), true, 0}));
 
 }  // namespace

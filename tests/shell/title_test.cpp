@@ -15,17 +15,7 @@ namespace {
 using machine::VideoMode;
 
 using testing::kFarewellOutput;
-
-struct FarewellRow {
-  std::string_view text;
-  std::uint8_t attribute;
-};
-
-constexpr std::array<FarewellRow, 3> kFarewellRows = {{
-    {"Thanks for playing GlimTok!!!", 0x0C},
-    {"Join the brain-revolution and play this game everywhere you go!!!", 0x0A},
-    {"There`s more to come, so just keep waiting, I can only type so fast...", 0x0A},
-}};
+using testing::kFarewellRows;
 
 class TitleScreenTest : public ::testing::Test {
  protected:
