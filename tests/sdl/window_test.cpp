@@ -385,12 +385,25 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FailedOutput,
                                            OutputTo::Closed),
                          output_name);
 
-class WindowWithoutAudio : public GameWindow,
-                           public ::testing::WithParamInterface<std::optional<std::string>> {};
+struct AudioCase {
+  std::string name;
+  Environment environment;  // beside the test's own
+};
+
+void PrintTo(const AudioCase& audio, std::ostream* out) {
+  *out << audio.name;
+}
+
+class WindowWithoutAudio : public GameWindow, public ::testing::WithParamInterface<AudioCase> {};
 
 TEST_P(WindowWithoutAudio, LeavesTheGameSilentAndStandardErrorClean) {
-  // Without a sound card ALSA, named or tried, would print its failures.
-  ASSERT_NO_FATAL_FAILURE(start_game({{"SDL_AUDIODRIVER", GetParam()}}));
+  // The machine has neither a sound card nor a sound server: ALSA, sndio (over
+  // ALSA) and PipeWire's client library would print their failures.
+  Environment environment = GetParam().environment;
+  const std::filesystem::path runtime = folder_.path() / "runtime";
+  std::filesystem::create_directories(runtime);
+  if (!environment.contains("XDG_RUNTIME_DIR")) environment["XDG_RUNTIME_DIR"] = runtime.string();
+  ASSERT_NO_FATAL_FAILURE(start_game(environment));
   expect_shows(screen_after(""), "the title menu");
   for (const char* key : {"1", "a", "d", "i"}) press(key);
   expect_shows(screen_after("1adi"), "the title menu after the match");
@@ -398,13 +411,22 @@ TEST_P(WindowWithoutAudio, LeavesTheGameSilentAndStandardErrorClean) {
   EXPECT_EQ(error(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, WindowWithoutAudio,
-                         ::testing::Values(std::nullopt, "alsa", "no-such-driver"),
-                         [](const auto& info) {
-                           if (!info.param) return std::string("TheMachinesOwn");
-                           return *info.param == "alsa" ? std::string("Alsa")
-                                                        : std::string("NoSuchDriver");
-                         });
+// An empty variable is an unset one. A runtime folder without PipeWire's socket is
+// the test's own; without any, PipeWire looks in none.
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, WindowWithoutAudio,
+    ::testing::Values(
+        AudioCase{"TheMachinesOwn", {{"SDL_AUDIODRIVER", std::nullopt}}},
+        AudioCase{"TheMachinesOwnWithoutARuntimeFolder",
+                  {{"SDL_AUDIODRIVER", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt}}},
+        AudioCase{"Empty", {{"SDL_AUDIODRIVER", ""}}},
+        AudioCase{"Alsa", {{"SDL_AUDIODRIVER", "alsa"}}},
+        AudioCase{"Sndio", {{"SDL_AUDIODRIVER", "sndio"}}},
+        AudioCase{"PipeWire", {{"SDL_AUDIODRIVER", "pipewire"}}},
+        AudioCase{"PipeWireRemoteMissing",
+                  {{"SDL_AUDIODRIVER", std::nullopt}, {"PIPEWIRE_REMOTE", "/nonexistent/pw"}}},
+        AudioCase{"NoSuchDriver", {{"SDL_AUDIODRIVER", "no-such-driver"}}}),
+    [](const auto& info) { return info.param.name; });
 
 // Ctrl+Break from the terminal while the match's end sounds and waits.
 class InterruptInADelay : public GameWindow, public ::testing::WithParamInterface<milliseconds> {};
@@ -648,7 +670,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NoDisplayCase{"NoDisplayVariable", {}, "(DISPLAY and WAYLAND_DISPLAY are not set)"},
         // Display 65535 is beyond any that Xvfb -displayfd hands out.
-        NoDisplayCase{"NoServer", {{"DISPLAY", ":65535"}}, "(DISPLAY=:65535)"}),
+        NoDisplayCase{"NoServer", {{"DISPLAY", ":65535"}}, "(DISPLAY=:65535)"},
+        // An empty driver variable is an unset one, never SDL's window-less fallback.
+        NoDisplayCase{"EmptyDriverAndNoServer",
+                      {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ":65535"}},
+                      "(DISPLAY=:65535)"},
+        NoDisplayCase{"WaylandWithoutARuntimeFolder",
+                      {{"SDL_VIDEODRIVER", "wayland"},
+                       {"WAYLAND_DISPLAY", "wayland-0"},
+                       {"XDG_RUNTIME_DIR", std::nullopt}},
+                      "(XDG_RUNTIME_DIR is not set)"}),
     [](const auto& info) { return info.param.name; });
 
 // Print Screen's files in a folder, oldest first; waits until there are `count`.

@@ -46,6 +46,14 @@ int milliseconds_until(SdlHost::Clock::time_point until, SdlHost::Clock::time_po
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
 }
 
+// An empty driver variable is an unset one; SDL would take it as "try every
+// driver", its window-less fallback and ALSA without a sound card among them.
+void forget_empty_driver_variables() {
+  for (const char* name : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}) {
+    if (const char* value = std::getenv(name); value != nullptr && *value == '\0') ::unsetenv(name);
+  }
+}
+
 }  // namespace
 
 SdlHost::SdlHost(const Options& options, const Settings& kept)
@@ -55,6 +63,8 @@ SdlHost::SdlHost(const Options& options, const Settings& kept)
       output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {
   speaker_.set_volume(settings_.mute ? 0 : settings_.volume_percent);
   host::prepare_standard_streams();
+  // Before any other thread reads the environment.
+  forget_empty_driver_variables();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A program that waits for keys has no reason to keep the screen saver off.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

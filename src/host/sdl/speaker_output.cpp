@@ -1,5 +1,7 @@
 #include "host/sdl/speaker_output.h"
 
+#include "host/sdl/quiet_standard_error.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -76,6 +78,7 @@ bool SpeakerOutput::open() {
   wanted.callback = &SpeakerOutput::fill;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
+  const QuietStandardError quiet;
   for (const std::string& driver : driver_candidates()) {
     if (!driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/sdl/quiet_standard_error.h"
+
 namespace glimtok::sdl {
 namespace {
 
@@ -39,7 +41,9 @@ std::string failure(std::string_view driver) {
   const char* variable = driver == "x11"       ? "DISPLAY"
                          : driver == "wayland" ? "WAYLAND_DISPLAY"
                                                : nullptr;
-  if (const char* display = variable ? std::getenv(variable) : nullptr) {
+  if (driver == "wayland" && std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+    reason += " (XDG_RUNTIME_DIR is not set)";
+  } else if (const char* display = variable ? std::getenv(variable) : nullptr) {
     reason += std::string(" (") + variable + "=" + display + ")";
   }
   return reason;
@@ -48,9 +52,9 @@ std::string failure(std::string_view driver) {
 // Starts SDL's video on the driver the user named, or on the first that can
 // show a window; the reason when none can.
 bool start_video(std::string& error) {
-  if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
+  if (const char* named = std::getenv("SDL_VIDEODRIVER")) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    error = SDL_GetError();
+    error = failure(named);
     return false;
   }
   error.clear();
@@ -81,6 +85,7 @@ WindowSize default_window_size(int desktop_width, int desktop_height) {
 std::unique_ptr<Window> Window::open(const WindowPlacement& placement, std::string& error) {
   // Without this SDL backs the window's surface with a GPU renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const QuietStandardError quiet;
   if (!start_video(error)) return nullptr;
   SDL_DisplayMode desktop{};
   WindowSize size{kUnitWidth, kUnitHeight};
