@@ -36,6 +36,10 @@ ScriptKey raw(std::uint8_t character, std::uint8_t scan_code) {
   return {{character, scan_code}, false};
 }
 const ScriptKey kCtrlBreak{{}, true};
+ScriptKey after(std::uint32_t wait_ms, ScriptKey key) {
+  key.wait_ms = wait_ms;
+  return key;
+}
 
 std::vector<ScriptKey> Parsed(const std::string& script) {
   const auto parsed = parse_key_script(script);
@@ -95,16 +99,23 @@ TEST_P(KeyScriptTest, TypesTheKeysItNames) {
 // The script's own syntax; the codes of the keys are the standard tables'.
 INSTANTIATE_TEST_SUITE_P(
     Scripts, KeyScriptTest,
-    ::testing::Values(ScriptCase{"", {}}, ScriptCase{"x", {typed('x')}},
-                      ScriptCase{"X", {typed('X')}},
-                      ScriptCase{"a5 ~", {typed('a'), typed('5'), typed(' '), typed('~')}},
-                      ScriptCase{"{Alt+x}", {alt('x')}}, ScriptCase{"{{", {typed('{')}},
-                      ScriptCase{"}", {typed('}')}},
-                      ScriptCase{"{{Up}", {typed('{'), typed('U'), typed('p'), typed('}')}},
-                      ScriptCase{"{CtrlBreak}", {kCtrlBreak}},
-                      ScriptCase{
-                          "1{F1}x{CtrlBreak}q",
-                          {typed('1'), named(NamedKey::F1), typed('x'), kCtrlBreak, typed('q')}}));
+    ::testing::Values(
+        ScriptCase{"", {}}, ScriptCase{"x", {typed('x')}}, ScriptCase{"X", {typed('X')}},
+        ScriptCase{"a5 ~", {typed('a'), typed('5'), typed(' '), typed('~')}},
+        ScriptCase{"{Alt+x}", {alt('x')}}, ScriptCase{"{{", {typed('{')}},
+        ScriptCase{"}", {typed('}')}},
+        ScriptCase{"{{Up}", {typed('{'), typed('U'), typed('p'), typed('}')}},
+        ScriptCase{"{CtrlBreak}", {kCtrlBreak}},
+        ScriptCase{"1{F1}x{CtrlBreak}q",
+                   {typed('1'), named(NamedKey::F1), typed('x'), kCtrlBreak, typed('q')}},
+        // A recording's pace and layout.
+        ScriptCase{"{Wait 250}x", {after(250, typed('x'))}}, ScriptCase{"{Wait 0}x", {typed('x')}},
+        ScriptCase{"{Wait 100}{Wait 50}{Up}", {after(150, named(NamedKey::Up))}},
+        ScriptCase{"{Wait 4294967295}x", {after(4294967295u, typed('x'))}},
+        ScriptCase{"x{Wait 99}", {typed('x')}}, ScriptCase{"x\n", {typed('x')}},
+        ScriptCase{"\n\r\n", {}},
+        ScriptCase{"1\n{Wait 1200}a\r\n{Wait 30}{CtrlBreak}\n",
+                   {typed('1'), after(1200, typed('a')), after(30, kCtrlBreak)}}));
 
 struct MalformedCase {
   std::string script;
@@ -128,21 +139,57 @@ TEST_P(MalformedScriptTest, IsRefusedAtItsPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, MalformedScriptTest,
-    ::testing::Values(MalformedCase{"abcdef{Foo}", 7, "unknown key name {Foo}"},
-                      MalformedCase{"{enter}", 1, "unknown key name {enter}"},
-                      MalformedCase{"{Shift+x}", 1, "unknown key name {Shift+x}"},
-                      MalformedCase{"{Ctrl+1}", 1, "unknown key name {Ctrl+1}"},
-                      MalformedCase{"{Alt+}", 1, "unknown key name {Alt+}"},
-                      MalformedCase{"{Alt+F13}", 1, "unknown key name {Alt+F13}"},
-                      MalformedCase{"{{{Foo}", 3, "unknown key name {Foo}"},
-                      MalformedCase{"ab{Enter", 3, "{ without a closing }"},
-                      MalformedCase{"x{", 2, "{ without a closing }"},
-                      MalformedCase{"ab{}", 3, "empty key name {}"},
-                      MalformedCase{"x\n", 2, "character 0x0A is not a printable key"},
-                      MalformedCase{"\tx", 1, "character 0x09 is not a printable key"},
-                      MalformedCase{"{Up\r}", 4, "character 0x0D is not a printable key"},
-                      MalformedCase{"ok\x7f", 3, "character 0x7F is not a printable key"},
-                      MalformedCase{"\xc3\xa9", 1, "character 0xC3 is not a printable key"}));
+    ::testing::Values(
+        MalformedCase{"abcdef{Foo}", 7, "unknown key name {Foo}"},
+        MalformedCase{"{enter}", 1, "unknown key name {enter}"},
+        MalformedCase{"{Shift+x}", 1, "unknown key name {Shift+x}"},
+        MalformedCase{"{Ctrl+1}", 1, "unknown key name {Ctrl+1}"},
+        MalformedCase{"{Alt+}", 1, "unknown key name {Alt+}"},
+        MalformedCase{"{Alt+F13}", 1, "unknown key name {Alt+F13}"},
+        MalformedCase{"{{{Foo}", 3, "unknown key name {Foo}"},
+        MalformedCase{"ab{Enter", 3, "{ without a closing }"},
+        MalformedCase{"x{", 2, "{ without a closing }"},
+        MalformedCase{"ab{}", 3, "empty key name {}"},
+        MalformedCase{"x\r", 2, "character 0x0D is not a printable key"},
+        MalformedCase{"{Up\n}", 4, "character 0x0A is not a printable key"},
+        MalformedCase{"{Wait}", 1, "{Wait N} takes a whole number of milliseconds"},
+        MalformedCase{"{Wait }", 1, "{Wait N} takes a whole number of milliseconds"},
+        MalformedCase{"{Wait -1}", 1, "{Wait N} takes a whole number of milliseconds"},
+        MalformedCase{"{Wait +1}", 1, "{Wait N} takes a whole number of milliseconds"},
+        MalformedCase{"{Wait 1 }", 1, "{Wait N} takes a whole number of milliseconds"},
+        MalformedCase{"{Wait  1}", 1, "{Wait N} takes a whole number of milliseconds"},
+        MalformedCase{"{Wait 4294967296}x", 1, "{Wait N} takes a whole number of milliseconds"},
+        MalformedCase{"{Wait 4294967295}{Wait 1}x", 18, "the waits before a key are too long"},
+        MalformedCase{"{Waiting}", 1, "{Wait N} takes a whole number of milliseconds"},
+        MalformedCase{"\tx", 1, "character 0x09 is not a printable key"},
+        MalformedCase{"{Up\r}", 4, "character 0x0D is not a printable key"},
+        MalformedCase{"ok\x7f", 3, "character 0x7F is not a printable key"},
+        MalformedCase{"\xc3\xa9", 1, "character 0xC3 is not a printable key"}));
+
+struct PlaceCase {
+  std::string script;
+  std::size_t line;
+  std::size_t column;
+};
+
+TEST(MalformedScriptPlace, IsItsLineAndColumn) {
+  for (const PlaceCase& c : {PlaceCase{"abcdef{Foo}", 1, 7}, PlaceCase{"a\nb{Foo}", 2, 2},
+                             PlaceCase{"{Wait 1}x\r\n\r\n{", 3, 1}, PlaceCase{"ab\n\tc", 2, 1},
+                             PlaceCase{"ab\ncd\n{Up\r}", 3, 4}}) {
+    const auto parsed = parse_key_script(c.script);
+    ASSERT_TRUE(std::holds_alternative<ScriptError>(parsed)) << c.script;
+    EXPECT_EQ(std::get<ScriptError>(parsed).line, c.line) << c.script;
+    EXPECT_EQ(std::get<ScriptError>(parsed).column, c.column) << c.script;
+  }
+}
+
+TEST(WaitText, IsTheMarkThatTheParserReads) {
+  for (std::uint32_t wait_ms : {0u, 7u, 1500u, 4294967295u}) {
+    const std::string mark = wait_text(wait_ms);
+    EXPECT_EQ(mark, "{Wait " + std::to_string(wait_ms) + "}");
+    EXPECT_EQ(Parsed(mark + "x"), std::vector<ScriptKey>{after(wait_ms, typed('x'))}) << mark;
+  }
+}
 
 // A recording writes each key as script text; typing that text gives the same key back.
 void ExpectRoundTrip(const ScriptKey& key) {

@@ -130,11 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
                 Eq(""),
                 Eq(std::string(glimtok::testing::kScriptEndedLine))},
         RunCase{"CtrlBreakEndsWith255", {"{CtrlBreak}"}, 255, Eq(""), Eq("^C\n")},
-        RunCase{"AMalformedScriptIsRefusedWithItsPosition",
+        RunCase{"AMalformedScriptIsRefusedWithItsLineAndColumn",
                 {"abcdef{Foo}"},
                 2,
                 Eq(""),
-                Eq("replay: key script: position 7: unknown key name {Foo}\n")},
+                Eq("replay: key script: line 1, column 7: unknown key name {Foo}\n")},
         RunCase{"HelpShowsTheUsage", {"--help"}, 0, StartsWith("usage: glimtok-replay"), Eq("")},
         // "-x" types "-" and then "x": the menu ignores the first and says farewell at the second.
         RunCase{"AScriptAfterADoubleDashMayBeginWithADash",
@@ -191,7 +191,7 @@ TEST(ReplayCommandTest, AScriptOfTheLimitsSizeIsRead) {
   const Finished run = run_replay_process_reading({"@" + file.string()}, "/dev/null");
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.standard_error,
-            "replay: key script: position 1: character 0x09 is not a printable key\n");
+            "replay: key script: line 1, column 1: character 0x09 is not a printable key\n");
 }
 
 TEST(ReplayCommandTest, HelpThatCannotBeWrittenEndsWithOne) {
@@ -329,16 +329,20 @@ TEST_P(ScriptSourceTest, StandardInputAndAFileGiveTheScript) {
   }
 }
 
-// One line end at the end of the script is the file's, not a key.
+// Line ends type nothing, so that a recording may hold a key a line; an error names its line.
 INSTANTIATE_TEST_SUITE_P(
     Sources, ScriptSourceTest,
-    ::testing::Values(
-        SourceCase{"x", 0, ""}, SourceCase{"x\n", 0, ""}, SourceCase{"ab{F1}x\r\n", 0, ""},
-        SourceCase{"x\n\n", 2,
-                   "replay: key script: position 2: character 0x0A is not a printable key\n"},
-        SourceCase{"a\nx\n", 2,
-                   "replay: key script: position 2: character 0x0A is not a printable key\n"},
-        SourceCase{"", 3, "replay: key script ended\n"}));
+    ::testing::Values(SourceCase{"x", 0, ""}, SourceCase{"x\n", 0, ""},
+                      SourceCase{"ab{F1}x\r\n", 0, ""}, SourceCase{"x\n\n", 0, ""},
+                      SourceCase{"a\nx\n", 0, ""},
+                      SourceCase{"{Wait 20}1\r\n{Wait 300}x\r\n{Wait 5}x\r\n", 0, ""},
+                      SourceCase{"{Wait 20}1\n{Wait 300}x\n{Wait 5}{Foo}\n", 2,
+                                 "replay: key script: line 3, column 9: unknown key name {Foo}\n"},
+                      SourceCase{
+                          "1\n{Wait 3s}x\n", 2,
+                          "replay: key script: line 2, column 1: {Wait N} takes a whole number of "
+                          "milliseconds\n"},
+                      SourceCase{"", 3, "replay: key script ended\n"}));
 
 class RecordTest : public ::testing::Test {
  protected:

@@ -1,7 +1,11 @@
 #include "host/common/key_script.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "host/common/key_names.h"
 #include "machine/bios_keys.h"
@@ -14,6 +18,7 @@ using machine::Modifier;
 using machine::NamedKey;
 
 constexpr std::string_view kCtrlBreakName = "CtrlBreak";
+constexpr std::string_view kWaitName = "Wait";
 
 // The keys that Alt and Ctrl go with besides the named ones.
 constexpr std::string_view kAltCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -42,6 +47,30 @@ std::string describe_character(unsigned char c) {
   std::array<char, 64> text{};
   std::snprintf(text.data(), text.size(), "character 0x%02X is not a printable key", c);
   return text.data();
+}
+
+// The error at 0-based offset `at`, with its line and column.
+ScriptError error_at(std::string_view script, std::size_t at, std::string message) {
+  const std::string_view before = script.substr(0, at);
+  const std::size_t line_start = before.rfind('\n');
+  const std::size_t column = line_start == std::string_view::npos ? at + 1 : at - line_start;
+  const auto line = static_cast<std::size_t>(std::ranges::count(before, '\n')) + 1;
+  return ScriptError{at + 1, std::move(message), line, column};
+}
+
+// The N of a {Wait N} mark's name ("Wait 250"); nothing when it is not one.
+std::optional<std::uint32_t> wait_of(std::string_view name) {
+  if (!name.starts_with(kWaitName) || name.size() < kWaitName.size() + 2 ||
+      name[kWaitName.size()] != ' ') {
+    return std::nullopt;
+  }
+  const std::string_view digits = name.substr(kWaitName.size() + 1);
+  std::uint32_t ms = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+  if (error != std::errc{} || end != digits.data() + digits.size() || digits[0] == '+') {
+    return std::nullopt;
+  }
+  return ms;
 }
 
 std::string braced(std::string_view prefix, std::string_view name) {
@@ -73,37 +102,59 @@ std::optional<std::string> named_text(BiosKey code) {
 
 std::variant<std::vector<ScriptKey>, ScriptError> parse_key_script(std::string_view script) {
   std::vector<ScriptKey> keys;
+  // The time of the {Wait N} marks since the last key, for the next one; added
+  // in 64 bits, so that two long marks cannot wrap around.
+  std::uint64_t wait_ms = 0;
+  auto press = [&](ScriptKey key) {
+    key.wait_ms = static_cast<std::uint32_t>(wait_ms);
+    keys.push_back(key);
+    wait_ms = 0;
+  };
   for (std::size_t at = 0; at < script.size(); ++at) {
-    const std::size_t position = at + 1;
     const auto c = static_cast<unsigned char>(script[at]);
-    if (!is_printable(c)) return ScriptError{position, describe_character(c)};
+    if (c == '\n') continue;
+    if (c == '\r' && at + 1 < script.size() && script[at + 1] == '\n') {
+      ++at;
+      continue;
+    }
+    if (!is_printable(c)) return error_at(script, at, describe_character(c));
     if (c != '{') {
-      keys.push_back({machine::character_key(c)});
+      press({machine::character_key(c)});
       continue;
     }
     if (at + 1 < script.size() && script[at + 1] == '{') {
-      keys.push_back({machine::character_key('{')});
+      press({machine::character_key('{')});
       ++at;
       continue;
     }
     const std::size_t close = script.find('}', at + 1);
-    if (close == std::string_view::npos) return ScriptError{position, "{ without a closing }"};
+    if (close == std::string_view::npos) return error_at(script, at, "{ without a closing }");
     const std::string_view name = script.substr(at + 1, close - at - 1);
     for (std::size_t inside = at + 1; inside < close; ++inside) {
       const auto n = static_cast<unsigned char>(script[inside]);
-      if (!is_printable(n)) return ScriptError{inside + 1, describe_character(n)};
+      if (!is_printable(n)) return error_at(script, inside, describe_character(n));
     }
-    if (name.empty()) return ScriptError{position, "empty key name {}"};
+    if (name.empty()) return error_at(script, at, "empty key name {}");
     if (name == kCtrlBreakName) {
-      keys.push_back({{}, true});
+      press({{}, true});
     } else if (auto key = named_key(name)) {
-      keys.push_back({*key});
+      press({*key});
+    } else if (auto wait = wait_of(name)) {
+      wait_ms += *wait;
+      if (wait_ms > std::numeric_limits<std::uint32_t>::max())
+        return error_at(script, at, "the waits before a key are too long");
+    } else if (name.starts_with(kWaitName)) {
+      return error_at(script, at, "{Wait N} takes a whole number of milliseconds");
     } else {
-      return ScriptError{position, "unknown key name {" + std::string(name) + "}"};
+      return error_at(script, at, "unknown key name {" + std::string(name) + "}");
     }
     at = close;
   }
   return keys;
+}
+
+std::string wait_text(std::uint32_t wait_ms) {
+  return braced(std::string(kWaitName) + " ", std::to_string(wait_ms));
 }
 
 std::optional<std::string> script_text(const ScriptKey& key) {
