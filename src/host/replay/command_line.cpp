@@ -1,14 +1,10 @@
 #include "host/replay/command_line.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 
+#include "host/common/key_script_file.h"
 #include "host/replay/replay.h"
 
 namespace glimtok::replay {
@@ -37,35 +33,6 @@ std::optional<std::uint32_t> count_of(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return count;
-}
-
-std::string without_line_end(std::string text) {
-  if (text.ends_with('\n')) text.pop_back();
-  if (text.ends_with('\r')) text.pop_back();
-  return text;
-}
-
-// Reads to the end, but never more than the limit, so that an endless source
-// (/dev/zero) is refused before it fills the memory.
-std::variant<std::string, UsageError> read_script_from(int fd, const std::string& name) {
-  const auto refused = [&](std::string_view why) {
-    return UsageError{"cannot read the key script " + name + ": " + std::string(why)};
-  };
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) return refused("it is a folder");
-  std::string text;
-  std::array<char, 65536> chunk;
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return refused(errno == EISDIR ? "it is a folder" : std::strerror(errno));
-    if (got == 0) break;
-    if (text.size() + static_cast<std::size_t>(got) > kMaxKeyScriptBytes) {
-      return refused("it is larger than " + std::to_string(kMaxKeyScriptBytes >> 20) + " MiB");
-    }
-    text.append(chunk.data(), static_cast<std::size_t>(got));
-  }
-  return without_line_end(std::move(text));
 }
 
 }  // namespace
@@ -128,14 +95,15 @@ std::variant<CommandLine, UsageError> parse_command_line(std::span<const std::st
 }
 
 std::variant<std::string, UsageError> read_key_script(std::string_view keys_argument) {
-  if (keys_argument == "-") return read_script_from(STDIN_FILENO, "from standard input");
-  if (!keys_argument.starts_with('@')) return std::string(keys_argument);
-  const std::string path(keys_argument.substr(1));
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return UsageError{"cannot read the key script " + path + ": " + std::strerror(errno)};
-  auto script = read_script_from(fd, path);
-  ::close(fd);
-  return script;
+  auto read = [&]() -> std::variant<std::string, host::ScriptReadError> {
+    if (keys_argument == "-")
+      return host::read_key_script_from(STDIN_FILENO, "from standard input");
+    return host::read_key_script_file(std::string(keys_argument.substr(1)));
+  };
+  if (keys_argument != "-" && !keys_argument.starts_with('@')) return std::string(keys_argument);
+  auto script = read();
+  if (auto* error = std::get_if<host::ScriptReadError>(&script)) return UsageError{error->message};
+  return std::get<std::string>(std::move(script));
 }
 
 }  // namespace glimtok::replay

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <variant>
 
+#include "host/common/key_script_file.h"
+
 namespace glimtok::replay {
 
 inline constexpr int kUsageExitCode = 2;
 // The run went to its end, but its record could not be written whole.
 inline constexpr int kRecordFailedExitCode = 4;
 
-// A recording of a long evening is a few hundred kilobytes; a script beyond
-// this is refused rather than read.
-inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxKeyScriptBytes = host::kMaxKeyScriptBytes;
 
 struct CommandLine {
   std::string keys;  // the script itself, "-" for standard input, "@FILE" for a file
