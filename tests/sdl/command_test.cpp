@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -115,6 +116,37 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Watch", {"--watch"}, "--watch needs a value (FILE)"},
         RefusedCase{"HelpDoesNotHideARefusal", {"--help", "--mute=1"}, "--mute takes no value"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(Command, ARecordingThatCannotBeWrittenOrWatchedIsRefusedInOneLineBeforeAnyWindow) {
+  const glimtok::testing::ScratchFolder folder{"glimtok-recording"};
+  std::filesystem::create_directories(folder.path());
+  const std::filesystem::path malformed = folder.path() / "malformed.keys";
+  std::ofstream(malformed) << "{Wait 40}1\n{Wait 30}a\n{Wait 2O}d\n";
+  const std::string missing = (folder.path() / "missing.keys").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--watch", malformed.string()},
+       "cannot watch " + malformed.string() +
+           ": line 3, column 1: {Wait N} takes a whole number of milliseconds"},
+      {{"--watch", missing},
+       "cannot read the key script " + missing + ": No such file or directory"},
+      {{"--watch", folder.path().string()},
+       "cannot read the key script " + folder.path().string() + ": it is a folder"},
+      {{"--record", folder.path().string()},
+       "cannot record to " + folder.path().string() + ": Is a directory"},
+      {{"--record", missing + "/x"},
+       "cannot record to " + missing + "/x: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = run_glimtok(c.args);
+    ASSERT_TRUE(answer.exit) << c.line;
+    EXPECT_EQ(answer.exit->code, 2) << c.line;
+    EXPECT_EQ(answer.output, "");
+    EXPECT_EQ(answer.error, "glimtok: " + c.line + "\n");
+  }
+}
 
 }  // namespace
 }  // namespace glimtok::sdl

@@ -22,6 +22,7 @@
 
 #include <X11/Xlib.h>
 
+#include "host/common/key_script.h"
 #include "host/common/scaler.h"
 #include "host/record/png_file.h"
 #include "host/replay/replay.h"
@@ -31,6 +32,7 @@
 #include "support/file_text.h"
 #include "support/replay_run.h"
 #include "support/scratch_folder.h"
+#include "support/screen_compare.h"
 #include "support/virtual_display.h"
 #include "xwd_image.h"
 
@@ -749,6 +751,161 @@ TEST_F(GameWindow, PrintScreenThatCannotSaveSaysSoInOneLineAndTheGameGoesOn) {
   ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("1xx"));
   EXPECT_EQ(error(), "glimtok: cannot save the screenshot: " +
                          (home / "Pictures" / "Glim-Tok").string() + ": Not a directory\n");
+}
+
+// What a recorded session's file holds: its keys without their waits, and the waits.
+struct Recording {
+  std::string text;
+  std::vector<host::ScriptKey> keys;  // wait_ms cleared
+  std::vector<std::uint32_t> waits_ms;
+};
+
+Recording recording_in(const std::filesystem::path& path) {
+  Recording recording{ReadFile(path), {}, {}};
+  const auto parsed = host::parse_key_script(recording.text);
+  if (const auto* error = std::get_if<host::ScriptError>(&parsed)) {
+    ADD_FAILURE() << path << ": " << host::error_text(*error);
+    return recording;
+  }
+  for (host::ScriptKey key : std::get<std::vector<host::ScriptKey>>(parsed)) {
+    recording.waits_ms.push_back(key.wait_ms);
+    key.wait_ms = 0;
+    recording.keys.push_back(key);
+  }
+  return recording;
+}
+
+std::vector<host::ScriptKey> keys_of(std::string_view script) {
+  return std::get<std::vector<host::ScriptKey>>(host::parse_key_script(script));
+}
+
+TEST_F(GameWindow, RecordsAWholeMatchWithTypedAheadKeysSoThatTheReplayEndsAlike) {
+  const std::filesystem::path file = folder_.path() / "match.keys";
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::Captured, {"--record", file.string()}));
+  expect_shows(screen_after(""), "the title menu");
+  // The last move's click, fanfare and pause take 4150 ms: 3 and b wait in the
+  // buffer through them, and then take practice mode and shade b.
+  for (const char* key : {"1", "a", "d", "i", "3", "b"}) press(key);
+  expect_shows(screen_after("1adi3b"), "practice mode after the match");
+  const auto shown = std::chrono::steady_clock::now();
+  const Recording recording = recording_in(file);
+  // Killed: every key read so far is in the file already.
+  game_->send(SIGTERM);
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 255);
+  EXPECT_EQ(ReadFile(file), recording.text);
+
+  EXPECT_EQ(recording.keys, keys_of("1adi3b"));
+  ASSERT_EQ(recording.waits_ms.size(), 6u);
+  // The waits are the time between the presses, not between the reads: 3 was
+  // pressed during the cue, read only after it.
+  EXPECT_LT(recording.waits_ms[4], 1000u) << recording.text;
+  std::uint64_t total_ms = 0;
+  for (std::uint32_t wait : recording.waits_ms) total_ms += wait;
+  EXPECT_LE(total_ms, std::chrono::duration_cast<milliseconds>(shown - started).count());
+
+  const replay::ReplayResult replayed = RunScript(recording.text);
+  const replay::ReplayResult typed = RunScript("1adi3b");
+  EXPECT_TRUE(replayed.script_ended);
+  EXPECT_TRUE(glimtok::testing::SameScreen(replayed.final_screen.video, typed.final_screen.video));
+  EXPECT_EQ(replay::speaker_log_lines(replayed.speaker), replay::speaker_log_lines(typed.speaker));
+}
+
+TEST_F(GameWindow, RecordsPracticeTheCreditsAndThePoemToTheFarewell) {
+  const std::filesystem::path file = folder_.path() / "tour.keys";
+  ASSERT_NO_FATAL_FAILURE(
+      start_game({}, OutputTo::Captured, {"--quit-at-end", "--record", file.string()}));
+  expect_shows(screen_after(""), "the title menu");
+  for (const char* key : {"3", "a", "Left", "q", "x", "2", "p"}) press(key);
+  expect_shows(screen_after("3a{Left}qx2p"), "the poem");
+  press("x");
+  expect_shows(screen_after("3a{Left}qx2px"), "the title menu after the poem");
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+
+  const Recording recording = recording_in(file);
+  EXPECT_EQ(recording.keys, keys_of("3a{Left}qx2pxx"));
+  const replay::ReplayResult replayed = RunScript(recording.text);
+  EXPECT_EQ(replayed.exit_code, 0);
+  EXPECT_EQ(replayed.standard_output, output());
+  EXPECT_EQ(replay::speaker_log_lines(replayed.speaker),
+            replay::speaker_log_lines(RunScript("3a{Left}qx2pxx").speaker));
+}
+
+class RecordedBreak : public GameWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RecordedBreak, IsWrittenAsCtrlBreakAndReplaysTo255) {
+  const std::filesystem::path file = folder_.path() / "break.keys";
+  ASSERT_NO_FATAL_FAILURE(
+      start_game({}, OutputTo::Captured, {"--quit-at-end", "--record", file.string()}));
+  expect_shows(screen_after(""), "the title menu");
+  press("1");
+  expect_shows(screen_after("1"), "the match");
+  if (GetParam() == 0) {
+    press("ctrl+Pause");
+  } else {
+    game_->send(GetParam());
+  }
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 255);
+  const Recording recording = recording_in(file);
+  EXPECT_EQ(recording.keys, keys_of("1{CtrlBreak}"));
+  const replay::ReplayResult replayed = RunScript(recording.text);
+  EXPECT_EQ(replayed.exit_code, 255);
+  EXPECT_EQ(replayed.standard_error, error());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RecordedBreak, ::testing::Values(0, SIGINT), [](const auto& info) {
+  return info.param == 0 ? std::string("CtrlPause") : std::string("SIGINT");
+});
+
+TEST_F(GameWindow, WatchPlaysARecordingAtItsPaceWithItsCuesAndIgnoresTheKeyboard) {
+  const std::filesystem::path file = folder_.path() / "match.keys";
+  // The match's three moves, then practice and a shaded b typed ahead during its end.
+  std::ofstream(file) << "{Wait 400}1\n{Wait 150}a\n{Wait 150}d\n{Wait 150}i\n"
+                         "{Wait 100}3\n{Wait 100}b\n";
+  const std::string audio = (folder_.path() / "audio.raw").string();
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio), OutputTo::Captured,
+                                     {"--quit-at-end", "--watch", file.string()}));
+  // At the title and in the match, x would end the game or leave the match.
+  press("x");
+  expect_shows(screen_after("1"), "the match, played from the recording");
+  press("x");
+  press("q");
+  expect_shows(screen_after("1adi3b"), "practice mode after the match");
+  // 850 ms of waits and the last move's 4150 ms of click, fanfare and pause.
+  EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds(4900));
+  ASSERT_FALSE(game_->wait(milliseconds(0))) << "a key press got through";
+
+  // The recording is all typed: the keys are the player's again.
+  press("x");
+  expect_shows(screen_after("1adi3bx"), "the title menu after practice");
+  request_close(display_->name(), std::stoul(window_));
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 255);
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(error(), "");
+  ASSERT_NO_FATAL_FAILURE(expect_three_clicks(captured_audio(audio)));
+}
+
+TEST_F(GameWindow, WatchOfARecordingThatEndsWithXEndsWithTheFarewell) {
+  const std::filesystem::path file = folder_.path() / "farewell.keys";
+  std::ofstream(file) << "{Wait 300}2\n{Wait 200}p\n{Wait 200}x\n{Wait 200}x\n";
+  ASSERT_NO_FATAL_FAILURE(
+      start_game({}, OutputTo::Captured, {"--quit-at-end", "--watch", file.string()}));
+  expect_shows(screen_after("2p"), "the poem");
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(output(), RunScript("2pxx").standard_output);
+  EXPECT_EQ(error(), "");
 }
 
 }  // namespace

@@ -153,6 +153,11 @@ std::variant<std::vector<ScriptKey>, ScriptError> parse_key_script(std::string_v
   return keys;
 }
 
+std::string error_text(const ScriptError& error) {
+  return "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " +
+         error.message;
+}
+
 std::string wait_text(std::uint32_t wait_ms) {
   return braced(std::string(kWaitName) + " ", std::to_string(wait_ms));
 }

@@ -32,8 +32,7 @@ std::variant<std::vector<host::ScriptKey>, std::string> load_script(
   if (auto* error = std::get_if<UsageError>(&text)) return error->message;
   auto keys = host::parse_key_script(std::get<std::string>(text));
   if (auto* error = std::get_if<host::ScriptError>(&keys)) {
-    return "key script: line " + std::to_string(error->line) + ", column " +
-           std::to_string(error->column) + ": " + error->message;
+    return "key script: " + host::error_text(*error);
   }
   return std::get<std::vector<host::ScriptKey>>(std::move(keys));
 }

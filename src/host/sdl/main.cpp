@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,6 +14,7 @@
 #include "host/common/standard_streams.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/session_recording.h"
 #include "host/sdl/signal_watcher.h"
 #include "shell/program.h"
 
@@ -38,6 +40,11 @@ int answer(std::string_view text, std::string_view what) {
   return kFailedAnswerExitCode;
 }
 
+int refuse(const std::string& message) {
+  write_all(STDERR_FILENO, "glimtok: " + message + "\n");
+  return glimtok::sdl::kUsageExitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +61,27 @@ int main(int argc, char** argv) {
   if (options.help) return answer(glimtok::sdl::usage_text(), "help");
   if (options.version) return answer(version_text(), "version");
 
+  // A recording that cannot be watched or written is refused before any window
+  // opens; the one watched is read before the one recorded is emptied, so that
+  // the two may be the same file.
+  std::vector<glimtok::host::ScriptKey> watched;
+  if (options.watch) {
+    auto loaded = glimtok::sdl::load_recording(*options.watch);
+    if (const auto* why = std::get_if<std::string>(&loaded)) {
+      return refuse(*why);
+    }
+    watched = std::get<std::vector<glimtok::host::ScriptKey>>(std::move(loaded));
+  }
+
+  std::unique_ptr<glimtok::sdl::SessionRecorder> recorder;
+  if (options.record) {
+    std::string why;
+    recorder = glimtok::sdl::SessionRecorder::create(*options.record, why);
+    if (!recorder) return refuse("cannot record to " + options.record->string() + ": " + why);
+  }
   glimtok::sdl::SdlHost host(options);
+  if (recorder) host.record_to(std::move(recorder));
+  if (options.watch) host.watch(std::move(watched));
   const int exit_code = glimtok::RunProgram(host.machine());
   host.finish();
   return exit_code;

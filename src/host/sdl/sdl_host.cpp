@@ -77,7 +77,29 @@ SdlHost::~SdlHost() {
   finish();
 }
 
+void SdlHost::record_to(std::unique_ptr<SessionRecorder> recorder) {
+  recorder_ = std::move(recorder);
+  recorder_->start(Clock::now());
+}
+
+void SdlHost::watch(std::vector<host::ScriptKey> keys) {
+  playback_.emplace(std::move(keys));
+  playback_->start(Clock::now());
+}
+
+void SdlHost::end_recording() {
+  if (!recorder_) return;
+  // Ctrl+Break goes into the recording only if the program took it: a press
+  // that the program never saw would end the replay where the session went on.
+  const Clock::rep pressed = break_pressed_;
+  if (pressed != 0 && !machine_.ctrl_break) {
+    recorder_->key({{}, true}, Clock::time_point(Clock::duration(pressed)));
+  }
+  recorder_.reset();
+}
+
 void SdlHost::finish() {
+  end_recording();
   speaker_.silence();
   speaker_.close();
   {
@@ -90,7 +112,7 @@ void SdlHost::finish() {
 
 void SdlHost::on_signal(int signal) {
   if (signal == SIGINT) {
-    machine_.ctrl_break = true;
+    press_ctrl_break(Clock::now());
   } else {
     speaker_.silence();
     if (!end_asked_.exchange(true)) end_by_the_deadline();
@@ -137,16 +159,62 @@ void SdlHost::handle(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       const KeyOutcome outcome = keys_.key_down(event.key.keysym.sym, event.key.keysym.mod);
       if (outcome.command == WindowCommand::ToggleFullscreen) window_->toggle_fullscreen();
-      if (outcome.command == WindowCommand::CtrlBreak) machine_.ctrl_break = true;
       if (outcome.command == WindowCommand::Screenshot) take_screenshot();
-      if (outcome.key) machine_.keyboard.push(*outcome.key);
+      // While a recording plays, the keys it types are the only ones.
+      if (watching()) break;
+      if (outcome.command == WindowCommand::CtrlBreak) press_ctrl_break(Clock::now());
+      if (outcome.key) type(*outcome.key, Clock::now());
       break;
     }
-    case SDL_TEXTINPUT:
-      for (const machine::BiosKey& key : keys_.text(event.text.text)) machine_.keyboard.push(key);
+    case SDL_TEXTINPUT: {
+      const auto typed = keys_.text(event.text.text);
+      if (watching()) break;
+      for (const machine::BiosKey& key : typed) type(key, Clock::now());
       break;
+    }
   }
   end_if_asked();
+}
+
+void SdlHost::type(machine::BiosKey key, Clock::time_point now) {
+  if (machine_.keyboard.push(key)) typed_.push_back({key, now});
+}
+
+void SdlHost::press_ctrl_break(Clock::time_point now) {
+  Clock::rep none = 0;
+  break_pressed_.compare_exchange_strong(none, now.time_since_epoch().count());
+  machine_.ctrl_break = true;
+}
+
+void SdlHost::type_due_keys(Clock::time_point now) {
+  while (playback_ && machine_.keyboard.size() < machine::KeyBuffer::kCapacity) {
+    const auto key = playback_->take_due(now);
+    if (!key) return;
+    if (key->ctrl_break) {
+      press_ctrl_break(now);
+    } else {
+      type(key->key, now);
+    }
+  }
+}
+
+std::optional<SdlHost::Clock::time_point> SdlHost::next_wake(Clock::time_point now) const {
+  std::optional<Clock::time_point> wake = next_blink(now);
+  // A full buffer takes the recording's next key only after a read.
+  const bool room = machine_.keyboard.size() < machine::KeyBuffer::kCapacity;
+  if (const auto due = playback_ ? playback_->next_due() : std::nullopt; due && room) {
+    if (!wake || *due < *wake) wake = due;
+  }
+  return wake;
+}
+
+void SdlHost::key_read() {
+  // Only a read that took a key from the buffer, not the second read of a key
+  // without a character.
+  if (machine_.keyboard.size() >= typed_.size()) return;
+  const TypedKey read = typed_.front();
+  typed_.pop_front();
+  if (recorder_) recorder_->key({read.key}, read.pressed);
 }
 
 void SdlHost::take_screenshot() {
@@ -226,10 +294,11 @@ void SdlHost::wait_for_key() {
   clock_.waited_for_key();
   for (;;) {
     handle_pending_events();
+    type_due_keys(Clock::now());
     if (!machine_.keyboard.empty() || machine_.ctrl_break) return;
     const auto now = Clock::now();
     present_if_needed(now);
-    wait_for_event(next_blink(now));
+    wait_for_event(next_wake(now));
   }
 }
 
@@ -245,9 +314,10 @@ void SdlHost::delay(std::uint32_t delay_ms) {
     present_if_needed(now);
     now = Clock::now();
     auto until = end;
-    if (const auto blink = next_blink(now); blink && *blink < until) until = *blink;
+    if (const auto wake = next_wake(now); wake && *wake < until) until = *wake;
     wait_for_event(until);
     handle_pending_events();
+    type_due_keys(Clock::now());
   }
 }
 

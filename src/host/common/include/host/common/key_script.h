@@ -42,6 +42,9 @@ struct ScriptError {
 // inside braces.
 std::variant<std::vector<ScriptKey>, ScriptError> parse_key_script(std::string_view script);
 
+// "line L, column C: message".
+std::string error_text(const ScriptError& error);
+
 // The script text that types exactly this key; nothing for a code that no
 // script can type (a character beyond ASCII, a scan code of no key here).
 // Ignores the key's wait_ms; wait_text writes that.

@@ -7,14 +7,17 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "host/common/program_clock.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/key_translator.h"
+#include "host/sdl/session_recording.h"
 #include "host/sdl/settings.h"
 #include "host/sdl/signal_watcher.h"
 #include "host/sdl/speaker_output.h"
@@ -42,10 +45,17 @@ class SdlHost final : public machine::Host {
   ~SdlHost() override;
 
   machine::Machine& machine() { return machine_; }
-  // The run is over: the speaker falls silent and the window disappears.
+  // Before the program starts: write every key it reads into the recorder
+  // (--record), or type a recording's keys at its pace while the player's go
+  // nowhere (--watch); once the recording is all typed, the keys are the player's again.
+  void record_to(std::unique_ptr<SessionRecorder> recorder);
+  void watch(std::vector<host::ScriptKey> keys);
+  // The run is over: the recording is complete, the speaker falls silent and
+  // the window disappears.
   void finish();
 
   void wait_for_key() override;
+  void key_read() override;
   void delay(std::uint32_t delay_ms) override;
   void speaker_changed() override;
   bool open_graphics() override;
@@ -68,6 +78,15 @@ class SdlHost final : public machine::Host {
   std::optional<Clock::time_point> next_blink(Clock::time_point now) const;
   void end_if_asked();
   [[noreturn]] void end_now();
+  // A key into the buffer, and Ctrl+Break, from the keyboard or a recording.
+  void type(machine::BiosKey key, Clock::time_point now);
+  void press_ctrl_break(Clock::time_point now);
+  bool watching() const { return playback_ && !playback_->done(); }
+  // The recording's keys whose time has come, as far as the buffer takes them.
+  void type_due_keys(Clock::time_point now);
+  // When the next thing to do without an event comes: a blink or a recording's key.
+  std::optional<Clock::time_point> next_wake(Clock::time_point now) const;
+  void end_recording();
 
   const Options options_;
   Settings kept_;      // as saved
@@ -91,8 +110,20 @@ class SdlHost final : public machine::Host {
   };
   std::array<RenderedPicture, 2> pictures_;
 
+  // Recorded sessions. The keys in the buffer, with when each came, so that a
+  // read can tell the recorder which key it took.
+  struct TypedKey {
+    machine::BiosKey key;
+    Clock::time_point pressed;
+  };
+  std::deque<TypedKey> typed_;
+  std::unique_ptr<SessionRecorder> recorder_;
+  std::optional<SessionPlayback> playback_;
+
   // Shared with the signal thread.
   std::atomic<bool> end_asked_{false};
+  // When Ctrl+Break was first pressed, in ticks of Clock; 0 for not yet.
+  std::atomic<Clock::rep> break_pressed_{0};
   std::mutex wake_mutex_;
   std::condition_variable woken_;
   bool wake_pending_ = false;

@@ -1,0 +1,78 @@
+#pragma once
+// Recorded sessions: --record writes each key as the program reads it, a key
+// a line, with the time since the key before as a {Wait N} mark; --watch
+// types them again at that pace. The recording is a key script, so
+// glimtok-replay plays it too.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/common/key_script.h"
+
+namespace glimtok::sdl {
+
+using SessionClock = std::chrono::steady_clock;
+
+class SessionRecorder {
+ public:
+  // Creates the file, or empties it; nothing, with the reason in `error`.
+  static std::unique_ptr<SessionRecorder> create(const std::filesystem::path& path,
+                                                 std::string& error);
+  SessionRecorder(const SessionRecorder&) = delete;
+  SessionRecorder& operator=(const SessionRecorder&) = delete;
+  ~SessionRecorder();
+
+  // The session's start, from which the first key's wait counts.
+  void start(SessionClock::time_point when) { last_ = when; }
+  // A key that the program has read, pressed at `pressed`; written at once, so
+  // that nothing typed before is lost if the game is killed. A code that no
+  // script can type (a character beyond ASCII) is left out, and its time goes
+  // to the next key. The first failed write says so on standard error and
+  // ends the recording.
+  void key(const host::ScriptKey& key, SessionClock::time_point pressed);
+
+ private:
+  SessionRecorder(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+
+  int fd_;
+  std::filesystem::path path_;
+  SessionClock::time_point last_{};
+  bool failed_ = false;
+};
+
+// A recording being typed again: each key when its time has come.
+class SessionPlayback {
+ public:
+  SessionPlayback() = default;
+  explicit SessionPlayback(std::vector<host::ScriptKey> keys) : keys_(std::move(keys)) {}
+
+  // The session's start, from which the first key's wait counts.
+  void start(SessionClock::time_point when) { due_ = when + wait_of(0); }
+  bool done() const { return next_ >= keys_.size(); }
+  // When the next key is due; nothing once all are typed.
+  std::optional<SessionClock::time_point> next_due() const;
+  // The next key if it is due at `now`; the one after is due its wait after this one's due
+  // time, so that a key typed late does not put off the rest.
+  std::optional<host::ScriptKey> take_due(SessionClock::time_point now);
+
+ private:
+  SessionClock::duration wait_of(std::size_t index) const;
+
+  std::vector<host::ScriptKey> keys_;
+  std::size_t next_ = 0;
+  SessionClock::time_point due_{};
+};
+
+// The recording in the file, or one line that says what is wrong with it
+// ("cannot read the key script FILE: ...", "cannot watch FILE: line L, column C: ...").
+std::variant<std::vector<host::ScriptKey>, std::string> load_recording(
+    const std::filesystem::path& path);
+
+}  // namespace glimtok::sdl

@@ -1,0 +1,76 @@
+#include "host/sdl/session_recording.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "host/common/key_script_file.h"
+#include "host/common/standard_streams.h"
+
+namespace glimtok::sdl {
+
+std::unique_ptr<SessionRecorder> SessionRecorder::create(const std::filesystem::path& path,
+                                                         std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<SessionRecorder>(new SessionRecorder(fd, path));
+}
+
+SessionRecorder::~SessionRecorder() {
+  ::close(fd_);
+}
+
+void SessionRecorder::key(const host::ScriptKey& key, SessionClock::time_point pressed) {
+  if (failed_) return;
+  const std::optional<std::string> text = host::script_text(key);
+  if (!text) return;
+  // Whole milliseconds from one written key to the next; the remainder is
+  // carried, so that the marks add up to the session's length.
+  const auto wait = std::chrono::floor<std::chrono::milliseconds>(std::max(pressed, last_) - last_);
+  last_ += wait;
+  const std::string line = host::wait_text(static_cast<std::uint32_t>(std::min<std::int64_t>(
+                               wait.count(), std::numeric_limits<std::uint32_t>::max()))) +
+                           *text + "\n";
+  if (host::write_all(fd_, line)) return;
+  failed_ = true;
+  const std::string why = std::strerror(errno);
+  host::write_all(STDERR_FILENO,
+                  "glimtok: the recording " + path_.string() + " stopped: " + why + "\n");
+}
+
+SessionClock::duration SessionPlayback::wait_of(std::size_t index) const {
+  if (index >= keys_.size()) return {};
+  return std::chrono::milliseconds(keys_[index].wait_ms);
+}
+
+std::optional<SessionClock::time_point> SessionPlayback::next_due() const {
+  if (done()) return std::nullopt;
+  return due_;
+}
+
+std::optional<host::ScriptKey> SessionPlayback::take_due(SessionClock::time_point now) {
+  if (done() || now < due_) return std::nullopt;
+  const host::ScriptKey key = keys_[next_++];
+  due_ += wait_of(next_);
+  return key;
+}
+
+std::variant<std::vector<host::ScriptKey>, std::string> load_recording(
+    const std::filesystem::path& path) {
+  auto text = host::read_key_script_file(path.string());
+  if (auto* error = std::get_if<host::ScriptReadError>(&text)) return error->message;
+  auto keys = host::parse_key_script(std::get<std::string>(text));
+  if (auto* error = std::get_if<host::ScriptError>(&keys)) {
+    return "cannot watch " + path.string() + ": " + host::error_text(*error);
+  }
+  return std::get<std::vector<host::ScriptKey>>(std::move(keys));
+}
+
+}  // namespace glimtok::sdl

@@ -1,0 +1,116 @@
+// A recorded session as the recorder writes it and as --watch types it again.
+
+#include "host/sdl/session_recording.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "machine/bios_keys.h"
+#include "support/file_text.h"
+#include "support/scratch_folder.h"
+
+namespace glimtok::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+const SessionClock::time_point kStart = SessionClock::time_point(std::chrono::hours(5));
+
+host::ScriptKey typed(char c) {
+  return {machine::character_key(static_cast<std::uint8_t>(c))};
+}
+
+TEST(SessionRecorder, WritesAKeyALineWithTheWholeMillisecondsSinceTheKeyBefore) {
+  const testing::ScratchFolder folder("session");
+  fs::create_directories(folder.path());
+  const fs::path path = folder.path() / "session.keys";
+  std::ofstream(path) << "an older recording that is replaced";
+  std::string error;
+  auto recorder = SessionRecorder::create(path, error);
+  ASSERT_TRUE(recorder) << error;
+  recorder->start(kStart);
+  recorder->key(typed('1'), kStart + milliseconds(1500) + std::chrono::microseconds(700));
+  // Written at once: a game killed now loses nothing.
+  EXPECT_EQ(testing::ReadFile(path), "{Wait 1500}1\n");
+  // The 0.7 ms left over go to the next key, so the marks add up to the session.
+  recorder->key(typed('a'), kStart + milliseconds(1800));
+  recorder->key({*machine::bios_key(machine::NamedKey::Up)}, kStart + milliseconds(1800));
+  // Code page 437's é has no script text: left out, its time goes to the next key.
+  recorder->key({{0x82, 0}}, kStart + milliseconds(2000));
+  recorder->key(typed('{'), kStart + milliseconds(2100));
+  recorder->key({{}, true}, kStart + milliseconds(2200));
+  EXPECT_EQ(testing::ReadFile(path),
+            "{Wait 1500}1\n{Wait 300}a\n{Wait 0}{Up}\n{Wait 300}{{\n{Wait 100}{CtrlBreak}\n");
+
+  // What it wrote is a key script of the keys with their waits.
+  const auto loaded = load_recording(path);
+  ASSERT_TRUE((std::holds_alternative<std::vector<host::ScriptKey>>(loaded)));
+  const auto& keys = std::get<std::vector<host::ScriptKey>>(loaded);
+  ASSERT_EQ(keys.size(), 5u);
+  EXPECT_EQ(keys[0].key, typed('1').key);
+  EXPECT_EQ(keys[0].wait_ms, 1500u);
+  EXPECT_EQ(keys[3].key, typed('{').key);
+  EXPECT_EQ(keys[3].wait_ms, 300u);
+  EXPECT_TRUE(keys[4].ctrl_break);
+}
+
+TEST(SessionRecorder, AFailedWriteSaysSoOnceAndEndsTheRecording) {
+  std::string error;
+  auto recorder = SessionRecorder::create("/dev/full", error);
+  ASSERT_TRUE(recorder) << error;
+  recorder->start(kStart);
+  ::testing::internal::CaptureStderr();
+  recorder->key(typed('1'), kStart + milliseconds(10));
+  recorder->key(typed('2'), kStart + milliseconds(20));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "glimtok: the recording /dev/full stopped: No space left on device\n");
+}
+
+TEST(SessionRecorder, OneThatCannotBeCreatedSaysWhy) {
+  std::string error;
+  EXPECT_FALSE(SessionRecorder::create("/nonexistent-folder/session.keys", error));
+  EXPECT_EQ(error, "No such file or directory");
+}
+
+TEST(SessionPlayback, TypesEachKeyAtItsTimeFromTheOneBeforesDueTime) {
+  std::vector<host::ScriptKey> keys = {typed('1'), typed('a'), typed('d')};
+  keys[0].wait_ms = 1000;
+  keys[1].wait_ms = 300;
+  keys[2].wait_ms = 0;
+  SessionPlayback playback(keys);
+  playback.start(kStart);
+  EXPECT_EQ(playback.next_due(), kStart + milliseconds(1000));
+  EXPECT_FALSE(playback.take_due(kStart + milliseconds(999)));
+  EXPECT_EQ(playback.take_due(kStart + milliseconds(1000)), keys[0]);
+  // Taken late, the next is still due 300 ms after the first one's time.
+  EXPECT_EQ(playback.next_due(), kStart + milliseconds(1300));
+  EXPECT_EQ(playback.take_due(kStart + milliseconds(2000)), keys[1]);
+  EXPECT_EQ(playback.take_due(kStart + milliseconds(2000)), keys[2]);
+  EXPECT_TRUE(playback.done());
+  EXPECT_FALSE(playback.next_due());
+  EXPECT_FALSE(playback.take_due(kStart + milliseconds(9000)));
+}
+
+TEST(LoadRecording, RefusesAMalformedOrUnreadableOneInOneLine) {
+  const testing::ScratchFolder folder("session");
+  fs::create_directories(folder.path());
+  const fs::path path = folder.path() / "bad.keys";
+  std::ofstream(path) << "{Wait 10}1\n{Wait 5}{Bad}\n";
+  const auto bad = load_recording(path);
+  ASSERT_TRUE(std::holds_alternative<std::string>(bad));
+  EXPECT_EQ(std::get<std::string>(bad),
+            "cannot watch " + path.string() + ": line 2, column 9: unknown key name {Bad}");
+  const auto folder_itself = load_recording(folder.path());
+  ASSERT_TRUE(std::holds_alternative<std::string>(folder_itself));
+  EXPECT_EQ(std::get<std::string>(folder_itself),
+            "cannot read the key script " + folder.path().string() + ": it is a folder");
+}
+
+}  // namespace
+}  // namespace glimtok::sdl
