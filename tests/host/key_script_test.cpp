@@ -147,6 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"{Alt+}", 1, "unknown key name {Alt+}"},
         MalformedCase{"{Alt+F13}", 1, "unknown key name {Alt+F13}"},
         MalformedCase{"{{{Foo}", 3, "unknown key name {Foo}"},
+        // A long unknown name is shown by its first 40 characters.
+        MalformedCase{"{" + std::string(40, 'n') + "}", 1,
+                      "unknown key name {" + std::string(40, 'n') + "}"},
+        MalformedCase{"x{" + std::string(41, 'n') + "}", 2,
+                      "unknown key name {" + std::string(40, 'n') + "...}"},
         MalformedCase{"ab{Enter", 3, "{ without a closing }"},
         MalformedCase{"x{", 2, "{ without a closing }"},
         MalformedCase{"ab{}", 3, "empty key name {}"},

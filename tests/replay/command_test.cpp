@@ -194,6 +194,17 @@ TEST(ReplayCommandTest, AScriptOfTheLimitsSizeIsRead) {
             "replay: key script: line 1, column 1: character 0x09 is not a printable key\n");
 }
 
+TEST(ReplayCommandTest, AnUnknownNameOfMegabytesIsShownByItsFirst40Characters) {
+  ScratchFolder folder{"glimtok-replay"};
+  fs::create_directories(folder.path());
+  const fs::path file = folder.path() / "keys";
+  std::ofstream(file, std::ios::binary) << '{' << std::string(50'000'000, 'n') << '}';
+  const Finished run = run_replay_process({"@" + file.string()});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.standard_error, "replay: key script: line 1, column 1: unknown key name {" +
+                                    std::string(40, 'n') + "...}\n");
+}
+
 TEST(ReplayCommandTest, HelpThatCannotBeWrittenEndsWithOne) {
   const Finished run = run_replay_process({"--help"}, OutputTo::FullDevice);
   EXPECT_EQ(run.exit_code, 1);

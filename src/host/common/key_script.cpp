@@ -24,6 +24,14 @@ constexpr std::string_view kWaitName = "Wait";
 constexpr std::string_view kAltCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::string_view kCtrlCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
+// An unknown name is echoed at most this long: a script may hold a name of megabytes.
+constexpr std::size_t kShownNameLength = 40;
+
+std::string shown_name(std::string_view name) {
+  if (name.size() <= kShownNameLength) return "{" + std::string(name) + "}";
+  return "{" + std::string(name.substr(0, kShownNameLength)) + "...}";
+}
+
 bool is_printable(unsigned char c) {
   return c >= 32 && c <= 126;
 }
@@ -146,7 +154,7 @@ std::variant<std::vector<ScriptKey>, ScriptError> parse_key_script(std::string_v
     } else if (name.starts_with(kWaitName)) {
       return error_at(script, at, "{Wait N} takes a whole number of milliseconds");
     } else {
-      return error_at(script, at, "unknown key name {" + std::string(name) + "}");
+      return error_at(script, at, "unknown key name " + shown_name(name));
     }
     at = close;
   }
