@@ -5,6 +5,7 @@
 #include "host/sdl/speaker_output.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "host/common/program_clock.h"
 #include "support/audio_stream.h"
 #include "support/file_text.h"
+#include "support/scratch_folder.h"
 
 namespace glimtok::sdl {
 namespace {
@@ -34,8 +36,7 @@ using std::chrono::milliseconds;
 class DiskSpeaker : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() /
-            ("glimtok-speaker-" + std::to_string(::getpid()) + ".raw");
+    std::filesystem::create_directories(scratch_.path());
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
     // The disk driver announces itself on the log.
@@ -47,7 +48,6 @@ class DiskSpeaker : public ::testing::Test {
     speaker_.close();
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
-    std::filesystem::remove(path_);
   }
 
   // Lets the device render `samples`, closes it and reads what it wrote.
@@ -63,7 +63,8 @@ class DiskSpeaker : public ::testing::Test {
     return stream;
   }
 
-  std::filesystem::path path_;
+  glimtok::testing::ScratchFolder scratch_{"glimtok-speaker"};
+  std::filesystem::path path_ = scratch_.path() / "speaker.raw";
   SpeakerOutput speaker_;
 };
 
@@ -144,8 +145,10 @@ TEST_F(DiskSpeaker, SilenceStopsTheToneAtOnce) {
 template <typename Action>
 std::string standard_error_of(Action action) {
   std::fflush(stderr);
-  char name[] = "/tmp/glimtok-stderr-XXXXXX";
-  const int capture = ::mkstemp(name);
+  const glimtok::testing::ScratchFolder folder{"glimtok-stderr"};
+  std::filesystem::create_directories(folder.path());
+  const std::filesystem::path name = folder.path() / "stderr";
+  const int capture = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const int saved = ::dup(STDERR_FILENO);
   ::dup2(capture, STDERR_FILENO);
   action();
@@ -153,9 +156,7 @@ std::string standard_error_of(Action action) {
   ::dup2(saved, STDERR_FILENO);
   ::close(saved);
   ::close(capture);
-  std::string text = glimtok::testing::ReadFile(name);
-  std::remove(name);
-  return text;
+  return glimtok::testing::ReadFile(name);
 }
 
 TEST(NoAudioDevice, LeavesTheSpeakerSilentAndStandardErrorClean) {
