@@ -400,16 +400,20 @@ class WindowWithoutAudio : public GameWindow, public ::testing::WithParamInterfa
 
 TEST_P(WindowWithoutAudio, LeavesTheGameSilentAndStandardErrorClean) {
   // The machine has neither a sound card nor a sound server: ALSA, sndio (over
-  // ALSA) and PipeWire's client library would print their failures.
+  // ALSA) and PipeWire's client library would print their failures, when the
+  // window opens the audio output and at the first tone, a practice click.
   Environment environment = GetParam().environment;
   const std::filesystem::path runtime = folder_.path() / "runtime";
   std::filesystem::create_directories(runtime);
   if (!environment.contains("XDG_RUNTIME_DIR")) environment["XDG_RUNTIME_DIR"] = runtime.string();
   ASSERT_NO_FATAL_FAILURE(start_game(environment));
   expect_shows(screen_after(""), "the title menu");
-  for (const char* key : {"1", "a", "d", "i"}) press(key);
-  expect_shows(screen_after("1adi"), "the title menu after the match");
-  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("1adix"));
+  press("3");
+  press("i");
+  expect_shows(screen_after("3i"), "practice after a click");
+  press("x");
+  expect_shows(screen_after("3ix"), "the title menu after practice");
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("3ixx"));
   EXPECT_EQ(error(), "");
 }
 
