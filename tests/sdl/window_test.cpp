@@ -13,8 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <variant>
@@ -289,6 +292,55 @@ TEST_F(GameWindow, KeepsFourByThreeWhenResized) {
     expect_shows(screen_after(""),
                  "the title menu at " + std::to_string(width) + "x" + std::to_string(height));
   }
+}
+
+// CPU time that one thread of a process has used so far: clock ticks of user
+// and system time, and the scheduler's nanoseconds where the kernel counts them.
+struct ThreadCpu {
+  long long ticks = 0;
+  std::optional<long long> ns;
+};
+
+ThreadCpu thread_cpu(pid_t pid, pid_t thread) {
+  const std::filesystem::path task =
+      std::filesystem::path("/proc") / std::to_string(pid) / "task" / std::to_string(thread);
+  const std::string stat = ReadFile(task / "stat");
+  // The fields after the command's name, which is in parentheses and may hold spaces:
+  // the state is the first of them, utime the 12th and stime the 13th.
+  std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+  std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
+  ThreadCpu cpu;
+  if (fields.size() < 13) {
+    ADD_FAILURE() << "cannot read " << task / "stat";
+    return cpu;
+  }
+  cpu.ticks = std::stoll(fields[11]) + std::stoll(fields[12]);
+  std::istringstream schedstat(ReadFile(task / "schedstat"));
+  long long ns = 0;
+  if (schedstat >> ns) cpu.ns = ns;
+  return cpu;
+}
+
+TEST_F(GameWindow, WaitsAtTheTitleMenuWithoutUsingTheCpu) {
+  // No audio device, so that no audio thread runs (SDL's dummy driver's would wake all
+  // the time); the program's own thread is the one that must sleep.
+  ASSERT_NO_FATAL_FAILURE(start_game({{"SDL_AUDIODRIVER", "no-such-driver"}}));
+  expect_shows(screen_after(""), "the title menu");
+  // Focus and the first presents have been answered by now.
+  std::this_thread::sleep_for(milliseconds(500));
+  const pid_t main_thread = game_->pid();
+  const ThreadCpu before = thread_cpu(game_->pid(), main_thread);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const ThreadCpu after = thread_cpu(game_->pid(), main_thread);
+  ASSERT_FALSE(game_->wait(milliseconds(0))) << "ended while it should wait for a key";
+  EXPECT_EQ(after.ticks - before.ticks, 0) << "clock ticks in 3 s";
+  if (before.ns && after.ns) {
+    EXPECT_EQ(*after.ns - *before.ns, 0) << "ns on a CPU in 3 s";
+  }
+
+  // It was waiting for a key all along: x still says farewell.
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("x"));
+  EXPECT_EQ(error(), "");
 }
 
 TEST_F(GameWindow, ClosingItDuringTheLongPauseEndsTheGameWithin100ms) {
