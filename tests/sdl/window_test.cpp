@@ -55,6 +55,9 @@ using std::chrono::milliseconds;
 using testing::XwdImage;
 
 constexpr const char* kGlimtok = GLIMTOK_PROGRAM;
+constexpr const char* kGlimtokReplay = GLIMTOK_REPLAY_PROGRAM;
+// For the runs whose end is timed or whose last screen is not the point.
+const std::vector<std::string> kQuitAtEnd = {"--quit-at-end"};
 
 // The screen that waits for the key after the script.
 machine::VideoMemory screen_after(std::string_view script) {
@@ -196,15 +199,23 @@ class GameWindow : public ::testing::Test {
   // Waits until the window shows the screen (the text cursor in either phase
   // of its blink), and reports what it showed last otherwise.
   void expect_shows(const machine::VideoMemory& screen, const std::string& what) {
-    const std::vector<machine::Picture> looks = {machine::render_picture(screen, false),
-                                                 machine::render_picture(screen, true)};
+    expect_shows_one_of(
+        {machine::render_picture(screen, false), machine::render_picture(screen, true)}, what);
+  }
+
+  // Waits until the window shows one of the pictures.
+  void expect_shows_one_of(const std::vector<machine::Picture>& looks, const std::string& what) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int wrong = -1;
     std::string size;
     while (std::chrono::steady_clock::now() < give_up) {
       if (auto image = grab()) {
         size = std::to_string(image->width) + "x" + std::to_string(image->height);
-        wrong = std::min(wrong_pixels(*image, looks[0]), wrong_pixels(*image, looks[1]));
+        wrong = -1;
+        for (const machine::Picture& look : looks) {
+          const int off = wrong_pixels(*image, look);
+          if (wrong < 0 || off < wrong) wrong = off;
+        }
         if (wrong == 0) return;
       }
       std::this_thread::sleep_for(milliseconds(20));
@@ -212,11 +223,30 @@ class GameWindow : public ::testing::Test {
     ADD_FAILURE() << what << ": " << wrong << " pixels wrong in the " << size << " window";
   }
 
-  // Types x at the title menu and waits for the farewell to end the game, with the
-  // standard output of the replay of the script. The process may be gone before the
-  // key's release arrives.
-  void leave_as_the_replay_of(std::string_view script) {
-    x_tool({"xdotool", "keydown", "x"});
+  // The final screen that glimtok-replay records for the same keys, as it wrote it.
+  machine::Picture replay_final_png(const std::string& script) {
+    const std::filesystem::path out = folder_.path() / "replay";
+    glimtok::testing::RunCommand({{kGlimtokReplay, "--out", out.string(), script}});
+    auto picture = record::read_png(out / "final.png");
+    EXPECT_TRUE(picture) << "no final.png for " << script;
+    return picture.value_or(machine::Picture{});
+  }
+
+  std::string window_title() {
+    const std::string name = x_tool({"xdotool", "getwindowname", window_});
+    return name.substr(0, name.find('\n'));
+  }
+
+  // Types x at the title menu, sees the farewell stay in the window as the
+  // replay of the script left it, with the replay's standard output written,
+  // and answers it with a key, which ends the game with 0.
+  void leave_as_the_replay_of(const std::string& script) {
+    press("x");
+    expect_shows_one_of({replay_final_png(script)}, "the farewell");
+    EXPECT_EQ(window_title(), "Glim-Tok (ended)");
+    EXPECT_EQ(output(), RunScript(script).standard_output) << "written before the last screen";
+    ASSERT_FALSE(game_->wait(milliseconds(300))) << "ended without a key";
+    press("space");
     const auto exit = wait_for_end();
     ASSERT_TRUE(exit) << "still running";
     EXPECT_EQ(exit->code, 0);
@@ -367,8 +397,7 @@ TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
   // SDL's disk driver waits 12 ms per buffer of 11.6 ms, so its stream runs
   // a little behind the wall clock, as a real device never runs ahead of it.
   const std::string audio = folder_.path() / "audio.raw";
-  ASSERT_NO_FATAL_FAILURE(start_game(
-      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}, {"SDL_DISKAUDIODELAY", "12"}}));
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio), OutputTo::Captured, kQuitAtEnd));
   expect_shows(screen_after(""), "the title menu");
   for (const char* key : {"1", "a", "d", "i"}) press(key);
   expect_shows(screen_after("1adi"), "the title menu after the match");
@@ -408,11 +437,6 @@ TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
 class FailedOutput : public GameWindow, public ::testing::WithParamInterface<OutputTo> {};
 
 TEST_P(FailedOutput, MakesTheFarewellARunTimeErrorWithExit101) {
-  ASSERT_NO_FATAL_FAILURE(start_game({}, GetParam()));
-  expect_shows(screen_after(""), "the title menu");
-  x_tool({"xdotool", "keydown", "x"});
-  const auto exit = wait_for_end();
-
   // The replay host's run whose every write to standard output fails.
   std::string replay_error;
   replay::ReplayOptions options;
@@ -421,7 +445,17 @@ TEST_P(FailedOutput, MakesTheFarewellARunTimeErrorWithExit101) {
     if (error_stream) replay_error += bytes;
     return error_stream;
   };
-  ASSERT_EQ(replay::run_replay(options).exit_code, 101);
+  const replay::ReplayResult replay = replay::run_replay(options);
+  ASSERT_EQ(replay.exit_code, 101);
+
+  ASSERT_NO_FATAL_FAILURE(start_game({}, GetParam()));
+  expect_shows(screen_after(""), "the title menu");
+  press("x");
+  // The text screen as it stood when the write failed.
+  expect_shows(replay.final_screen.video, "the last screen");
+  ASSERT_FALSE(game_->wait(milliseconds(300))) << "ended without a key";
+  press("Return");
+  const auto exit = wait_for_end();
   ASSERT_TRUE(exit) << "still running";
   EXPECT_EQ(exit->code, 101);
   EXPECT_TRUE(error().starts_with("Runtime error 101 at ")) << error();
@@ -491,7 +525,7 @@ class InterruptInADelay : public GameWindow, public ::testing::WithParamInterfac
 
 TEST_P(InterruptInADelay, TakesEffectAtTheKeyReadAfterTheDelaysAndLeavesTheSpeakerSilent) {
   const std::string audio = folder_.path() / "audio.raw";
-  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio)));
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio), OutputTo::Captured, kQuitAtEnd));
   expect_shows(screen_after(""), "the title menu");
   for (const char* key : {"1", "a", "d"}) press(key);
   expect_shows(screen_after("1ad"), "the board before the last move");
@@ -625,6 +659,7 @@ struct EndCase {
   int signal;       // sent to the process, or 0
   std::string key;  // typed in the window otherwise
   std::string error;
+  std::vector<std::string> args;
 };
 
 void PrintTo(const EndCase& end, std::ostream* out) {
@@ -635,7 +670,7 @@ class GameEnd : public GameWindow, public ::testing::WithParamInterface<EndCase>
 
 TEST_P(GameEnd, AtTheTitleMenuEndsTheGameWithin100msAt255) {
   const EndCase& end = GetParam();
-  ASSERT_NO_FATAL_FAILURE(start_game());
+  ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::Captured, end.args));
   expect_shows(screen_after(""), "the title menu");
   const auto asked = std::chrono::steady_clock::now();
   if (end.signal != 0) {
@@ -653,10 +688,11 @@ TEST_P(GameEnd, AtTheTitleMenuEndsTheGameWithin100msAt255) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SignalsAndKeys, GameEnd,
-                         ::testing::Values(EndCase{"SIGTERM", SIGTERM, "", ""},
-                                           EndCase{"SIGHUP", SIGHUP, "", ""},
-                                           EndCase{"SIGINT", SIGINT, "", "^C\n"},
-                                           EndCase{"CtrlPause", 0, "ctrl+Pause", "^C\n"}),
+                         ::testing::Values(EndCase{"SIGTERM", SIGTERM, "", "", {}},
+                                           EndCase{"SIGHUP", SIGHUP, "", "", {}},
+                                           EndCase{"SIGINT", SIGINT, "", "^C\n", kQuitAtEnd},
+                                           EndCase{"CtrlPause", 0, "ctrl+Pause", "^C\n",
+                                                   kQuitAtEnd}),
                          [](const auto& info) { return info.param.name; });
 
 // A signal at a fixed moment after exec, while the game is still starting.
@@ -674,7 +710,8 @@ TEST_P(EarlySignal, EndsTheGameAt255FromTheFirstMilliseconds) {
     std::string output;
     std::string error;
     for (int start = 0; start < 2 && (!exit || exit->signal != 0); ++start) {
-      ChildProcess game(Command{{kGlimtok}, environment});
+      // A SIGINT is the program's Ctrl+Break, whose last screen would stay.
+      ChildProcess game(Command{{kGlimtok, "--quit-at-end"}, environment});
       std::this_thread::sleep_until(game.execed() + milliseconds(delay_ms));
       game.send(end.signal);
       exit = game.wait(milliseconds(5000));
@@ -690,10 +727,101 @@ TEST_P(EarlySignal, EndsTheGameAt255FromTheFirstMilliseconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EarlySignal,
-                         ::testing::Values(EndCase{"SIGTERM", SIGTERM, "", ""},
-                                           EndCase{"SIGHUP", SIGHUP, "", ""},
-                                           EndCase{"SIGINT", SIGINT, "", "^C\n"}),
+                         ::testing::Values(EndCase{"SIGTERM", SIGTERM, "", "", {}},
+                                           EndCase{"SIGHUP", SIGHUP, "", "", {}},
+                                           EndCase{"SIGINT", SIGINT, "", "^C\n", {}}),
                          [](const auto& info) { return info.param.name; });
+
+// How the last screen is answered.
+enum class Answer : std::uint8_t { Key, Click, Close, Signal };
+
+struct LastScreenCase {
+  std::string name;
+  std::string keys;    // typed at the title menu, for xdotool
+  std::string script;  // the same keys for the replay
+  int end_signal;      // sent to end the program, or 0
+  Answer answer;
+  int answer_signal;  // for Answer::Signal
+  int exit_code;
+  std::string error;
+};
+
+void PrintTo(const LastScreenCase& last, std::ostream* out) {
+  *out << last.name;
+}
+
+class LastScreen : public GameWindow, public ::testing::WithParamInterface<LastScreenCase> {};
+
+TEST_P(LastScreen, StaysInTheWindowUntilAnsweredThenEndsWithItsCode) {
+  const LastScreenCase& last = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  expect_shows(screen_after(""), "the title menu");
+  if (!last.keys.empty()) press(last.keys);
+  if (last.end_signal != 0) game_->send(last.end_signal);
+  expect_shows_one_of({replay_final_png(last.script)}, "the last screen");
+  EXPECT_EQ(window_title(), "Glim-Tok (ended)");
+  const replay::ReplayResult replay = RunScript(last.script);
+  EXPECT_EQ(output(), replay.standard_output) << "written before the last screen";
+  EXPECT_EQ(error(), replay.standard_error);
+  // Neither the key's release nor a modifier alone answers it.
+  for (const char* modifier : {"shift", "ctrl", "alt"}) press(modifier);
+  ASSERT_FALSE(game_->wait(milliseconds(300))) << "ended unanswered";
+
+  if (last.answer == Answer::Click) {
+    x_tool({"xdotool", "mousemove", "--sync", "--window", window_, "100", "100"});
+  }
+  const auto answered = std::chrono::steady_clock::now();
+  switch (last.answer) {
+    case Answer::Key:
+      press("Return");
+      break;
+    case Answer::Click:
+      x_tool({"xdotool", "click", "--delay", "1", "1"});
+      break;
+    case Answer::Close:
+      request_close(display_->name(), std::stoul(window_));
+      break;
+    case Answer::Signal:
+      game_->send(last.answer_signal);
+      break;
+  }
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, last.exit_code);
+  EXPECT_EQ(exit->signal, 0);
+  EXPECT_LT(exit->when - answered, milliseconds(100));
+  EXPECT_EQ(output(), replay.standard_output);
+  EXPECT_EQ(error(), last.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LastScreen,
+    ::testing::Values(
+        LastScreenCase{"FarewellThenKey", "x", "x", 0, Answer::Key, 0, 0, ""},
+        LastScreenCase{"FarewellThenClick", "x", "x", 0, Answer::Click, 0, 0, ""},
+        LastScreenCase{"FarewellThenClose", "x", "x", 0, Answer::Close, 0, 0, ""},
+        LastScreenCase{"FarewellThenCtrlC", "x", "x", 0, Answer::Signal, SIGINT, 0, ""},
+        LastScreenCase{"FarewellThenSIGTERM", "x", "x", 0, Answer::Signal, SIGTERM, 255, ""},
+        LastScreenCase{"FarewellThenSIGHUP", "x", "x", 0, Answer::Signal, SIGHUP, 255, ""},
+        LastScreenCase{"CtrlPauseThenKey", "ctrl+Pause", "{CtrlBreak}", 0, Answer::Key, 0, 255,
+                       "^C\n"},
+        LastScreenCase{"CtrlPauseThenClose", "ctrl+Pause", "{CtrlBreak}", 0, Answer::Close, 0, 255,
+                       "^C\n"},
+        LastScreenCase{"InterruptThenClick", "", "{CtrlBreak}", SIGINT, Answer::Click, 0, 255,
+                       "^C\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(GameWindow, QuitAtEndClosesTheWindowWithTheFarewell) {
+  ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::Captured, kQuitAtEnd));
+  expect_shows(screen_after(""), "the title menu");
+  const auto asked = std::chrono::steady_clock::now();
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_LT(exit->when - asked, milliseconds(100));
+  EXPECT_EQ(output(), RunScript("x").standard_output);
+}
 
 struct NoDisplayCase {
   std::string name;
@@ -711,10 +839,17 @@ TEST_P(NoDisplay, SaysWhyInOneLineAndTheProgramFailsAsWithoutGraphics) {
   const NoDisplayCase& no_display = GetParam();
   Environment environment = {{"DISPLAY", std::nullopt},
                              {"WAYLAND_DISPLAY", std::nullopt},
-                             {"SDL_VIDEODRIVER", std::nullopt}};
+                             {"SDL_VIDEODRIVER", std::nullopt},
+                             {"XDG_CONFIG_HOME", std::nullopt},
+                             {"HOME", "/nonexistent"}};
   for (const auto& [name, value] : no_display.environment) environment[name] = value;
+  const auto started = std::chrono::steady_clock::now();
   ChildProcess game({{kGlimtok}, environment});
   const std::optional<Exit> exit = game.wait(milliseconds(5000));
+  // No window, so no last screen to wait on.
+  if (exit) {
+    EXPECT_LT(exit->when - started, milliseconds(1000));
+  }
   const std::string output = game.standard_output();
   const std::string error = game.standard_error();
 

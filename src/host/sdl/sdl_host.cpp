@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -38,6 +40,13 @@ void end_by_the_deadline() {
 }
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
+
+bool is_modifier(SDL_Keycode key) {
+  constexpr std::array<SDL_Keycode, 12> kModifiers = {
+      SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL,    SDLK_RCTRL,        SDLK_LALT,       SDLK_RALT,
+      SDLK_LGUI,   SDLK_RGUI,   SDLK_CAPSLOCK, SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK, SDLK_MODE};
+  return std::find(kModifiers.begin(), kModifiers.end(), key) != kModifiers.end();
+}
 
 int milliseconds_until(SdlHost::Clock::time_point until, SdlHost::Clock::time_point now) {
   if (until <= now) return 0;
@@ -137,24 +146,81 @@ void SdlHost::end_if_asked() {
 
 void SdlHost::end_now() {
   speaker_.silence();
+  ended_at_once_ = true;
   throw console::ProgramExit{kEndedExitCode};
 }
 
+void SdlHost::redraw_if_asked(std::uint8_t window_event) {
+  if (window_event == SDL_WINDOWEVENT_SIZE_CHANGED) window_->size_changed();
+  if (window_event == SDL_WINDOWEVENT_EXPOSED) window_->exposed();
+}
+
+void SdlHost::dismiss_if_asked(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+    case SDL_MOUSEBUTTONDOWN:
+      last_screen_dismissed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) last_screen_dismissed_ = true;
+      redraw_if_asked(event.window.event);
+      break;
+    case SDL_KEYDOWN: {
+      // A modifier alone may be the start of Alt+Enter; a repeat is the key already pressed.
+      if (event.key.repeat != 0 || is_modifier(event.key.keysym.sym)) break;
+      const KeyOutcome outcome = keys_.key_down(event.key.keysym.sym, event.key.keysym.mod);
+      // The window's own keys act as during the game; any other answers.
+      if (outcome.command == WindowCommand::ToggleFullscreen) {
+        window_->toggle_fullscreen();
+      } else if (outcome.command == WindowCommand::Screenshot) {
+        take_screenshot();
+      } else {
+        last_screen_dismissed_ = true;
+      }
+      break;
+    }
+  }
+}
+
+int SdlHost::show_last_screen(int exit_code) {
+  // The session is over, whatever the answer to its last screen.
+  end_recording();
+  speaker_.silence();
+  if (ended_at_once_ || end_asked_) return kEndedExitCode;
+  if (!window_ || settings_.quit_at_end) return exit_code;
+  speaker_.close();
+  audio_tried_ = true;  // nothing sounds any more
+  window_->show_ended();
+  // Keys typed before the last screen was there are no answer to it.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  machine_.ctrl_break = false;
+  showing_last_screen_ = true;
+  try {
+    // Ctrl+C in the terminal answers it as a key in the window does.
+    while (!last_screen_dismissed_ && !machine_.ctrl_break) {
+      const auto now = Clock::now();
+      present_if_needed(now);
+      wait_for_event(next_blink(now));
+    }
+  } catch (const console::ProgramExit&) {
+    return kEndedExitCode;
+  }
+  return exit_code;
+}
+
 void SdlHost::handle(const SDL_Event& event) {
+  if (showing_last_screen_) {
+    dismiss_if_asked(event);
+    end_if_asked();
+    return;
+  }
   switch (event.type) {
     case SDL_QUIT:
       end_now();
     case SDL_WINDOWEVENT:
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          end_now();
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          window_->size_changed();
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-          window_->exposed();
-          break;
-      }
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) end_now();
+      redraw_if_asked(event.window.event);
       break;
     case SDL_KEYDOWN: {
       const KeyOutcome outcome = keys_.key_down(event.key.keysym.sym, event.key.keysym.mod);

@@ -50,6 +50,11 @@ class SdlHost final : public machine::Host {
   // nowhere (--watch); once the recording is all typed, the keys are the player's again.
   void record_to(std::unique_ptr<SessionRecorder> recorder);
   void watch(std::vector<host::ScriptKey> keys);
+  // The program has ended with `exit_code`. When it ended by itself, its
+  // last screen stays in the window until a key press, a click or the close
+  // button; a signal to end (SIGTERM, SIGHUP) ends the wait at once. Gives
+  // the process's exit code.
+  int show_last_screen(int exit_code);
   // The run is over: the recording is complete, the speaker falls silent and
   // the window disappears.
   void finish();
@@ -87,6 +92,9 @@ class SdlHost final : public machine::Host {
   // When the next thing to do without an event comes: a blink or a recording's key.
   std::optional<Clock::time_point> next_wake(Clock::time_point now) const;
   void end_recording();
+  // A key press, click or close that dismisses the last screen.
+  void dismiss_if_asked(const SDL_Event& event);
+  void redraw_if_asked(std::uint8_t window_event);
 
   const Options options_;
   Settings kept_;      // as saved
@@ -97,6 +105,9 @@ class SdlHost final : public machine::Host {
   SpeakerOutput speaker_;
   std::unique_ptr<Window> window_;
   bool window_failed_ = false;
+  bool ended_at_once_ = false;  // the window closed or a signal ended the program
+  bool showing_last_screen_ = false;
+  bool last_screen_dismissed_ = false;
   bool audio_tried_ = false;
   bool output_is_terminal_ = false;
   const Clock::time_point cursor_epoch_ = Clock::now();

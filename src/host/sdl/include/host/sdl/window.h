@@ -37,6 +37,7 @@ struct WindowPlacement {
 class Window {
  public:
   static constexpr const char* kTitle = "Glim-Tok";
+  static constexpr const char* kEndedTitle = "Glim-Tok (ended)";
 
   // Starts SDL's video and opens the window; nothing, with the reason in
   // `error`, when there is no display to open it on.
@@ -54,6 +55,8 @@ class Window {
   // The window system lost what was shown: it is sent again.
   void exposed() { exposed_ = true; }
   void toggle_fullscreen();
+  // The title says that the game is over.
+  void show_ended() { SDL_SetWindowTitle(window_, kEndedTitle); }
 
  private:
   explicit Window(SDL_Window* window) : window_(window) {}
