@@ -96,6 +96,20 @@ int wrong_pixels(const XwdImage& window, const machine::Picture& picture) {
   return wrong;
 }
 
+// The source picture of the given size as the window shows it, taken at the
+// centre of each source pixel.
+machine::Picture sampled_picture(const XwdImage& window, int width, int height) {
+  const host::Rect area = host::letterbox(window.width, window.height);
+  machine::Picture picture{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      picture.rgb.push_back(window.at(area.x + (2 * x + 1) * area.width / (2 * width),
+                                      area.y + (2 * y + 1) * area.height / (2 * height)));
+    }
+  }
+  return picture;
+}
+
 // Asks a window to close, as a window manager's close button does.
 void request_close(const std::string& display_name, unsigned long window) {
   Display* display = XOpenDisplay(display_name.c_str());
@@ -653,6 +667,93 @@ INSTANTIATE_TEST_SUITE_P(
         FanfareEndCase{"SIGHUPServerStopped", Ending::SignalServerStopped, SIGHUP,
                        milliseconds(500)}),
     [](const auto& info) { return info.param.name; });
+
+// Standard output a pipe of one page that nobody reads: the poem, shown again
+// and again, fills it, and a write of the next one waits for good.
+class BlockedOutput : public GameWindow, public ::testing::WithParamInterface<FanfareEndCase> {
+ protected:
+  // The text screen as the window shows it once resized to the size.
+  machine::Picture picture_at(int width, int height) {
+    // At the screen's corner, so that the size fits on the screen.
+    x_tool({"xdotool", "windowmove", "--sync", window_, "0", "0"});
+    x_tool({"xdotool", "windowsize", "--sync", window_, std::to_string(width),
+            std::to_string(height)});
+    // Time to present, if it does.
+    std::this_thread::sleep_for(milliseconds(300));
+    const auto image = grab();
+    if (!image || image->width != width) {
+      ADD_FAILURE() << "the window did not take " << width << "x" << height << ": "
+                    << (image ? std::to_string(image->width) + "x" + std::to_string(image->height)
+                              : std::string("no image"));
+      return {};
+    }
+    return sampled_picture(*image, 640, 200);
+  }
+
+  // Waits until the pipe's content stops growing, and gives it.
+  int settled_output_bytes() {
+    int bytes = game_->unread_output_bytes();
+    for (int looks = 0; looks < 50; ++looks) {
+      std::this_thread::sleep_for(milliseconds(100));
+      const int now = game_->unread_output_bytes();
+      if (now == bytes) return bytes;
+      bytes = now;
+    }
+    return bytes;
+  }
+};
+
+TEST_P(BlockedOutput, LeavesTheWindowRepaintingAndTheWayOutOpen) {
+  ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::UnreadPipe));
+  expect_shows(screen_after(""), "the title menu");
+  const int poem = static_cast<int>(RunScript("2p").standard_output.size());
+  const int capacity = game_->unread_pipe_capacity();
+  ASSERT_GT(poem, 0);
+  int poems = 0;
+  for (; (poems + 1) * poem <= capacity; ++poems) {
+    press("2");
+    press("p");
+    ASSERT_EQ(settled_output_bytes(), (poems + 1) * poem) << "poem " << poems + 1;
+    press("x");
+    expect_shows(screen_after("2px"), "the title menu after poem " + std::to_string(poems + 1));
+  }
+  press("2");
+  press("p");
+  const int written = settled_output_bytes();
+  ASSERT_GE(written, poems * poem);
+  ASSERT_LT(written, (poems + 1) * poem) << "the last poem went into the pipe whole";
+  ASSERT_FALSE(game_->wait(milliseconds(0))) << "ended while its write waited";
+
+  // Resized, the window shows the poem as far as it came: at twice and at
+  // once its size, where every source pixel is exact, the same picture but for
+  // the text cursor's blink (at most one cell's pixels).
+  const machine::Picture twice = picture_at(1280, 960);
+  ASSERT_GT(std::ranges::count_if(twice.rgb, [](std::uint32_t pixel) { return pixel != 0; }), 0);
+  const machine::Picture once = picture_at(640, 480);
+  ASSERT_EQ(once.rgb.size(), twice.rgb.size());
+  int different = 0;
+  for (std::size_t i = 0; i < once.rgb.size(); ++i) different += once.rgb[i] != twice.rgb[i];
+  EXPECT_LE(different, 64);
+
+  const auto asked = std::chrono::steady_clock::now();
+  if (GetParam().ending == Ending::Signal) {
+    game_->send(GetParam().signal);
+  } else {
+    request_close(display_->name(), std::stoul(window_));
+  }
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 255);
+  EXPECT_EQ(exit->signal, 0);
+  EXPECT_LT(exit->when - asked, milliseconds(100));
+  EXPECT_EQ(error(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BlockedOutput,
+                         ::testing::Values(FanfareEndCase{"SIGTERM", Ending::Signal, SIGTERM},
+                                           FanfareEndCase{"SIGHUP", Ending::Signal, SIGHUP},
+                                           FanfareEndCase{"WindowClosed", Ending::WindowClosed}),
+                         [](const auto& info) { return info.param.name; });
 
 struct EndCase {
   std::string name;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -123,6 +124,15 @@ void ChildProcess::start(const Command& command) {
     }
     case OutputTo::Closed:
       break;
+    case OutputTo::UnreadPipe: {
+      std::array<int, 2> pipe_ends{};
+      if (::pipe2(pipe_ends.data(), O_CLOEXEC) != 0) throw system_error("cannot make a pipe");
+      unread_pipe_ = pipe_ends[0];
+      ends.output = pipe_ends[1];
+      // The smallest a pipe can be, so that a few writes fill it.
+      ::fcntl(ends.output, F_SETPIPE_SZ, 4096);
+      break;
+    }
   }
   if (command.report_fd) {
     std::array<int, 2> pipe_ends{};
@@ -184,7 +194,7 @@ ChildProcess::~ChildProcess() {
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  for (int fd : {exit_watch_, report_}) {
+  for (int fd : {exit_watch_, report_, unread_pipe_}) {
     if (fd >= 0) ::close(fd);
   }
   std::error_code ignored;
@@ -218,6 +228,16 @@ std::optional<Exit> ChildProcess::wait(std::chrono::milliseconds timeout) {
 
 std::string ChildProcess::standard_output() const {
   return ReadFile(folder_ / "out");
+}
+
+int ChildProcess::unread_output_bytes() const {
+  int bytes = 0;
+  if (::ioctl(unread_pipe_, FIONREAD, &bytes) != 0) throw system_error("FIONREAD failed");
+  return bytes;
+}
+
+int ChildProcess::unread_pipe_capacity() const {
+  return ::fcntl(unread_pipe_, F_GETPIPE_SZ);
 }
 
 std::string ChildProcess::standard_error() const {

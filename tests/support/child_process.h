@@ -24,6 +24,7 @@ enum class OutputTo : std::uint8_t {
   FullDevice,  // /dev/full: every write fails
   ClosedPipe,  // a pipe whose reader has gone
   Closed,      // no standard output at all: descriptor 1 is not open
+  UnreadPipe,  // a pipe of one page that the test holds open and never reads
 };
 
 struct Command {
@@ -64,6 +65,9 @@ class ChildProcess {
 
   // What it has written so far.
   std::string standard_output() const;
+  // With OutputTo::UnreadPipe: the bytes in the pipe, and how many it holds.
+  int unread_output_bytes() const;
+  int unread_pipe_capacity() const;
   std::string standard_error() const;
   // The first line it wrote to the report descriptor, or nothing within the timeout.
   std::optional<std::string> report_line(std::chrono::milliseconds timeout);
@@ -76,6 +80,7 @@ class ChildProcess {
   std::chrono::steady_clock::time_point execed_;
   int exit_watch_ = -1;  // readable once the child has ended
   int report_ = -1;
+  int unread_pipe_ = -1;  // the read end of OutputTo::UnreadPipe
   std::string reported_;
   std::optional<Exit> exit_;
 };

@@ -409,7 +409,17 @@ bool SdlHost::open_graphics() {
 }
 
 bool SdlHost::write(machine::Stream stream, std::string_view bytes) {
-  return write_all(stream == machine::Stream::Output ? STDOUT_FILENO : STDERR_FILENO, bytes);
+  end_if_asked();
+  writer_.start(stream == machine::Stream::Output ? STDOUT_FILENO : STDERR_FILENO, bytes);
+  // While the write waits the window lives on: its events, its presents, the way out.
+  for (;;) {
+    if (const auto written = writer_.result()) return *written;
+    handle_pending_events();
+    const auto now = Clock::now();
+    present_if_needed(now);
+    if (writer_.result()) continue;
+    wait_for_event(next_blink(now));
+  }
 }
 
 }  // namespace glimtok::sdl

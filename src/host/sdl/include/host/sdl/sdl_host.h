@@ -21,6 +21,7 @@
 #include "host/sdl/settings.h"
 #include "host/sdl/signal_watcher.h"
 #include "host/sdl/speaker_output.h"
+#include "host/sdl/stream_writer.h"
 #include "host/sdl/window.h"
 #include "machine/display.h"
 #include "machine/host.h"
@@ -140,6 +141,7 @@ class SdlHost final : public machine::Host {
   bool wake_pending_ = false;
   bool events_running_ = false;  // SDL's event queue takes wake-up events
 
+  StreamWriter writer_{[this] { wake(); }};
   std::unique_ptr<SignalWatcher> signals_;
 };
 
