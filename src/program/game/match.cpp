@@ -37,7 +37,7 @@ void DrawMatchFrame() {
 }
 
 bool AllTaken() {
-  return std::ranges::all_of(Taken, [](std::int16_t flag) { return flag == 1; });
+  return std::all_of(Taken.begin(), Taken.end(), [](std::int16_t flag) { return flag == 1; });
 }
 
 }  // namespace
