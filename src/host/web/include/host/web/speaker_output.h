@@ -1,0 +1,49 @@
+#pragma once
+// The speaker through Web Audio. The page's audio clock runs from the first
+// key or tap on; each change of the speaker is stamped with the program's
+// time and laid out on that clock a margin ahead, one mapping for a whole cue,
+// so every tone lasts exactly as long as its delay. The square wave itself is
+// the shared tone generator's, rendered a delay at a time as the program
+// starts each delay, and handed to the page to play at its stream sample.
+
+#include <cstdint>
+#include <optional>
+
+#include "host/common/program_clock.h"
+#include "host/common/tone_generator.h"
+
+namespace glimtok::web {
+
+class SpeakerOutput {
+ public:
+  using Clock = host::ProgramClock::Clock;
+
+  static constexpr std::int16_t kAmplitude = 3000;
+  // Ahead of the audio clock by this much, so that the page's scheduling
+  // never comes too late for the first tone of a cue.
+  static constexpr auto kLatencyMargin = std::chrono::milliseconds(30);
+
+  // The speaker sounds `frequency_hz` (0: silent) from the program's moment `when` on.
+  void change(std::uint32_t frequency_hz, host::ProgramClock::Moment when);
+  // Nothing changes before the program's time `until`: the sound up to then is handed over.
+  void hold_until(Clock::time_point until);
+  // The program waits for a key: a tone still sounding goes on for good.
+  void hold_open();
+  // Silent at once, everything handed over stopped.
+  void silence();
+
+ private:
+  std::uint64_t stream_sample(Clock::time_point time) const;
+  void play(std::uint64_t end_sample, bool loop);
+
+  std::optional<host::ToneGenerator> generator_;
+  std::uint32_t sample_rate_hz_ = 0;
+  // The generator's position 0 is this sample of the page's audio stream.
+  std::uint64_t base_sample_ = 0;
+  Clock::time_point anchor_time_{};
+  std::uint64_t anchor_sample_ = 0;
+  std::uint32_t frequency_hz_ = 0;
+  bool looping_ = false;  // the last sound handed over repeats until cut
+};
+
+}  // namespace glimtok::web

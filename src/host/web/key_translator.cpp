@@ -1,0 +1,196 @@
+#include "host/web/key_translator.h"
+
+#include <array>
+
+#include "machine/bios_keys.h"
+
+namespace glimtok::web {
+namespace {
+
+using machine::Modifier;
+using machine::NamedKey;
+
+enum class When : std::uint8_t {
+  Always,
+  NotCharacter,  // the keypad with Num Lock off; with it on, `key` is the digit
+  CtrlOrAltHeld  // otherwise the key's character comes from `key`
+};
+
+struct NamedKeyRow {
+  std::string_view code;
+  NamedKey key;
+  When when = When::Always;
+};
+
+constexpr std::array<NamedKeyRow, 38> kNamedKeys = {{
+    {"Enter", NamedKey::Enter},
+    {"NumpadEnter", NamedKey::Enter},
+    {"Escape", NamedKey::Esc},
+    {"Tab", NamedKey::Tab},
+    {"Backspace", NamedKey::Backspace},
+    {"Space", NamedKey::Space, When::CtrlOrAltHeld},
+    {"ArrowUp", NamedKey::Up},
+    {"ArrowDown", NamedKey::Down},
+    {"ArrowLeft", NamedKey::Left},
+    {"ArrowRight", NamedKey::Right},
+    {"Home", NamedKey::Home},
+    {"End", NamedKey::End},
+    {"PageUp", NamedKey::PgUp},
+    {"PageDown", NamedKey::PgDn},
+    {"Insert", NamedKey::Ins},
+    {"Delete", NamedKey::Del},
+    {"F1", NamedKey::F1},
+    {"F2", NamedKey::F2},
+    {"F3", NamedKey::F3},
+    {"F4", NamedKey::F4},
+    {"F5", NamedKey::F5},
+    {"F6", NamedKey::F6},
+    {"F7", NamedKey::F7},
+    {"F8", NamedKey::F8},
+    {"F9", NamedKey::F9},
+    {"F10", NamedKey::F10},
+    {"F11", NamedKey::F11},
+    {"F12", NamedKey::F12},
+    {"Numpad8", NamedKey::Up, When::NotCharacter},
+    {"Numpad2", NamedKey::Down, When::NotCharacter},
+    {"Numpad4", NamedKey::Left, When::NotCharacter},
+    {"Numpad6", NamedKey::Right, When::NotCharacter},
+    {"Numpad7", NamedKey::Home, When::NotCharacter},
+    {"Numpad1", NamedKey::End, When::NotCharacter},
+    {"Numpad9", NamedKey::PgUp, When::NotCharacter},
+    {"Numpad3", NamedKey::PgDn, When::NotCharacter},
+    {"Numpad0", NamedKey::Ins, When::NotCharacter},
+    {"NumpadDecimal", NamedKey::Del, When::NotCharacter},
+}};
+
+// The browser's own shortcuts, left to it: `key` (the layout's letter) with
+// the modifiers exactly as held.
+struct Shortcut {
+  std::string_view key;
+  std::uint8_t modifiers;
+};
+
+constexpr std::array<Shortcut, 22> kBrowserShortcuts = {{
+    {"F5", 0},
+    {"F5", kCtrl},
+    {"r", kCtrl},
+    {"r", kCtrl | kShift},
+    {"w", kCtrl},
+    {"w", kCtrl | kShift},
+    {"F4", kCtrl},
+    {"F4", kAlt},
+    {"t", kCtrl},
+    {"t", kCtrl | kShift},
+    {"n", kCtrl},
+    {"n", kCtrl | kShift},
+    {"l", kCtrl},
+    {"d", kAlt},
+    {"F6", 0},
+    {"Tab", kCtrl},
+    {"Tab", kCtrl | kShift},
+    {"+", kCtrl},
+    {"=", kCtrl},
+    {"-", kCtrl},
+    {"0", kCtrl},
+    {"+", kCtrl | kShift},
+}};
+
+constexpr std::uint8_t kShortcutModifiers = kShift | kCtrl | kAlt;
+
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool is_browser_shortcut(std::string_view key, std::uint8_t modifiers) {
+  // Every Command (Meta) combination is the system's or the browser's.
+  if (modifiers & kMeta) return true;
+  const std::uint8_t held = modifiers & kShortcutModifiers;
+  for (const Shortcut& shortcut : kBrowserShortcuts) {
+    if (shortcut.modifiers != held) continue;
+    if (key == shortcut.key) return true;
+    if (key.size() == 1 && shortcut.key.size() == 1 && lower(key[0]) == shortcut.key[0]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Modifier modifier_of(std::uint8_t modifiers) {
+  if (modifiers & kAlt) return Modifier::Alt;
+  if (modifiers & kCtrl) return Modifier::Ctrl;
+  if (modifiers & kShift) return Modifier::Shift;
+  return Modifier::None;
+}
+
+// A key that types one printable ASCII character.
+std::optional<char> character_of(std::string_view key) {
+  if (key.size() != 1 || key[0] < ' ' || key[0] > '~') return std::nullopt;
+  return key[0];
+}
+
+const NamedKeyRow* find_named_key(std::string_view key, std::string_view code,
+                                  std::uint8_t modifiers) {
+  for (const NamedKeyRow& row : kNamedKeys) {
+    if (row.code != code) continue;
+    switch (row.when) {
+      case When::Always:
+        return &row;
+      case When::NotCharacter:
+        return character_of(key) ? nullptr : &row;
+      case When::CtrlOrAltHeld:
+        return (modifiers & (kCtrl | kAlt)) ? &row : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+PageCommand page_command(std::string_view key, std::string_view code, std::uint8_t modifiers) {
+  const bool enter = code == "Enter" || code == "NumpadEnter";
+  if (enter && (modifiers & kAlt)) return PageCommand::ToggleFullscreen;
+  if (code == "F11" && !(modifiers & kShortcutModifiers)) return PageCommand::ToggleFullscreen;
+  // Ctrl+Pause reports Pause, or Cancel where the system turns it into Ctrl+Break.
+  if ((code == "Pause" && (modifiers & kCtrl)) || key == "Cancel") return PageCommand::CtrlBreak;
+  return PageCommand::None;
+}
+
+// Alt and Ctrl with a letter or digit key, by the key's place ("KeyA", "Digit1").
+// AltGr types characters, so it makes no combination.
+std::optional<machine::BiosKey> combination(std::string_view code, std::uint8_t modifiers) {
+  if (modifiers & kAltGraph) return std::nullopt;
+  const bool letter = code.size() == 4 && code.starts_with("Key");
+  const bool digit = code.size() == 6 && code.starts_with("Digit");
+  if (!letter && !digit) return std::nullopt;
+  const char c = code.back();
+  if (modifiers & kAlt) return machine::alt_key(c);
+  if (letter && (modifiers & kCtrl)) return machine::ctrl_key(c);
+  return std::nullopt;
+}
+
+}  // namespace
+
+KeyOutcome translate_key(std::string_view key, std::string_view code, std::uint8_t modifiers) {
+  KeyOutcome outcome;
+  outcome.command = page_command(key, code, modifiers);
+  if (outcome.command != PageCommand::None) {
+    outcome.taken = true;
+    return outcome;
+  }
+  if (is_browser_shortcut(key, modifiers)) return outcome;
+  if (const NamedKeyRow* row = find_named_key(key, code, modifiers)) {
+    outcome.key = machine::bios_key(row->key, modifier_of(modifiers));
+    // A combination the BIOS has no code for still types nothing, and still
+    // scrolls nothing.
+    outcome.taken = true;
+    return outcome;
+  }
+  outcome.key = combination(code, modifiers);
+  if (!outcome.key && (!(modifiers & (kCtrl | kAlt)) || (modifiers & kAltGraph))) {
+    if (const auto character = character_of(key)) {
+      outcome.key = machine::character_key(static_cast<std::uint8_t>(*character));
+    }
+  }
+  outcome.taken = outcome.key.has_value();
+  return outcome;
+}
+
+}  // namespace glimtok::web

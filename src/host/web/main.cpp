@@ -1,0 +1,77 @@
+// The web page's program: the entry points that the page's script calls.
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/common/key_script.h"
+#include "host/web/picture_indices.h"
+#include "host/web/web_host.h"
+#include "shell/program.h"
+
+namespace {
+
+using glimtok::web::WebHost;
+
+// The run on the page; the last one stays after its end, for its screen and log.
+std::unique_ptr<WebHost> run;
+int canvas_width = 0;
+int canvas_height = 0;
+glimtok::web::IndexedPicture picture;
+std::string script_error;
+
+}  // namespace
+
+extern "C" {
+
+// Runs the program to its end; the page awaits it.
+EMSCRIPTEN_KEEPALIVE void glimtok_run() {
+  run = std::make_unique<WebHost>();
+  run->resize(canvas_width, canvas_height);
+  run->finish(glimtok::RunProgram(run->machine()));
+}
+
+// 1 when the page takes the event.
+EMSCRIPTEN_KEEPALIVE int glimtok_key_down(const char* key, const char* code, int modifiers) {
+  if (!run) return 0;
+  return run->key_down(key, code, static_cast<std::uint8_t>(modifiers)) ? 1 : 0;
+}
+
+// 0 when typed; otherwise the 1-based position of the fault, described by glimtok_script_error.
+EMSCRIPTEN_KEEPALIVE int glimtok_type(const char* script) {
+  auto parsed = glimtok::host::parse_key_script(script);
+  if (auto* error = std::get_if<glimtok::host::ScriptError>(&parsed)) {
+    script_error = error->message;
+    return static_cast<int>(error->position);
+  }
+  if (run) run->type(std::get<std::vector<glimtok::host::ScriptKey>>(std::move(parsed)));
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* glimtok_script_error() {
+  return script_error.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void glimtok_resize(int width, int height) {
+  canvas_width = width;
+  canvas_height = height;
+  if (run) run->resize(width, height);
+}
+
+// The screen as palette indices: mode (0 text, 1 graphics), width, height, cursor row and
+// column, then the pointer to the pixels, as six 32-bit words.
+EMSCRIPTEN_KEEPALIVE const std::int32_t* glimtok_picture() {
+  if (!run) return nullptr;
+  picture = glimtok::web::picture_indices(run->machine().video);
+  return picture.header();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* glimtok_speaker_log() {
+  return run ? run->speaker_log().c_str() : "";
+}
+
+}  // extern "C"

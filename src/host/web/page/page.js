@@ -1,0 +1,212 @@
+// The page around the program: the canvas, keys and taps, Web Audio, the end
+// of a run, and window.glimtok, the handle for tests and embedding.
+(() => {
+  const canvas = document.getElementById('screen');
+  const screen = canvas.getContext('2d', {alpha: false});
+  const ended = document.getElementById('ended');
+  const mute = document.getElementById('muted');
+  const states = ['starting', 'waiting', 'busy', 'ended'];
+  let ready = false;
+  let wakeUp = null;
+  let timer = 0;
+  let image = null;
+  const lines = ['', ''];
+
+  // Calls into the program, also while it is suspended at a key read or a
+  // delay. Strings go on the stack below the suspended frames, and only then is
+  // the stack restored: a run that suspends leaves its frames in place.
+  function call(name, ...args) {
+    let stack = 0;
+    try {
+      return Module['_' + name](...args.map((arg) => {
+        if (typeof arg !== 'string') return arg;
+        if (!stack) stack = stackSave();
+        const size = lengthBytesUTF8(arg) + 1;
+        const at = stackAlloc(size);
+        stringToUTF8(arg, at, size);
+        return at;
+      }));
+    } finally {
+      if (stack) stackRestore(stack);
+    }
+  }
+
+  const handle = window.glimtok = {
+    state: 'starting',
+    exitCode: null,
+    // The screen as palette indices, one per source pixel, without the cursor.
+    picture() {
+      const at = ready && Module._glimtok_picture() >> 2;
+      if (!at) return null;
+      const [graphics, width, height, row, column, pixels] = HEAP32.subarray(at, at + 6);
+      return {mode: graphics ? 'graphics' : 'text', width, height, cursor: {row, column},
+              pixels: HEAPU8.slice(pixels, pixels + width * height)};
+    },
+    // Types a key script as the replay tool does, each key once the one before is read.
+    type(script) {
+      const at = call('glimtok_type', String(script));
+      if (at) {
+        throw new SyntaxError(`key script, character ${at}: ` +
+                              UTF8ToString(Module._glimtok_script_error()));
+      }
+    },
+    speakerLog: () => UTF8ToString(Module._glimtok_speaker_log()).split('\n').filter(Boolean),
+  };
+
+  function wake() {
+    clearTimeout(timer);
+    timer = 0;
+    const resolve = wakeUp;
+    wakeUp = null;
+    if (resolve) resolve();
+  }
+
+  Module.glimtokPage = {
+    sleep: (timeoutMs) => new Promise((resolve) => {
+      wakeUp = resolve;
+      if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
+    }),
+    wake,
+    setState(state, exitCode) {
+      if (states[state] === 'ended') {
+        handle.exitCode = exitCode;
+        ended.hidden = false;
+      }
+      handle.state = states[state];
+    },
+    present(pixels, width, height, first, end) {
+      if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels ||
+          image.width !== width || image.height !== height) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
+                              width, height);
+      }
+      screen.putImageData(image, 0, 0, 0, first, width, end - first);
+    },
+    // Standard output and error also go to the console, a line at a time.
+    write(error, text) {
+      const parts = (lines[+error] + text).split('\n');
+      lines[+error] = parts.pop();
+      for (const line of parts) (error ? console.error : console.log)(line);
+    },
+    toggleFullscreen() {
+      if (document.fullscreenElement) {
+        document.exitFullscreen();
+      } else {
+        const request = document.documentElement.requestFullscreen;
+        if (request) request.call(document.documentElement).catch(() => {});
+      }
+    },
+  };
+
+  // Sound: allowed from the first key or tap on; silent while muted or hidden.
+  let audio = null;
+  let sources = [];
+  mute.checked = localStorage.getItem('glimtok.mute') === '1';
+  function startAudio() {
+    if (!audio) {
+      try {
+        audio = new AudioContext({latencyHint: 'interactive'});
+      } catch (error) {
+        return;
+      }
+    }
+    if (audio.state === 'suspended' && !document.hidden) audio.resume();
+  }
+  function stopSounds() {
+    for (const source of sources) source.stop();
+    sources = [];
+  }
+  Module.glimtokAudio = {
+    now: () => (audio && !mute.checked && !document.hidden
+                    ? Math.round(audio.currentTime * audio.sampleRate) : -1),
+    rate: () => audio.sampleRate,
+    play(samples, start, loop) {
+      const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
+      const wave = buffer.getChannelData(0);
+      for (let i = 0; i < samples.length; ++i) wave[i] = samples[i] / 32768;
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.loop = loop;
+      source.connect(audio.destination);
+      source.onended = () => {
+        sources = sources.filter((s) => s !== source);
+      };
+      source.start(start / audio.sampleRate);
+      sources.push(source);
+    },
+    stop: stopSounds,
+    cut(sample) {
+      for (const source of sources) if (source.loop) source.stop(sample / audio.sampleRate);
+    },
+  };
+  mute.addEventListener('change', () => {
+    localStorage.setItem('glimtok.mute', mute.checked ? '1' : '0');
+    if (mute.checked) stopSounds();
+  });
+  document.addEventListener('visibilitychange', () => {
+    if (!audio) return;
+    if (document.hidden) {
+      stopSounds();
+      audio.suspend();
+    } else {
+      audio.resume();
+    }
+  });
+
+  function press(key, code, modifiers) {
+    startAudio();
+    return ready && call('glimtok_key_down', key, code, modifiers);
+  }
+  addEventListener('keydown', (event) => {
+    const modifiers = event.shiftKey | event.ctrlKey << 1 | event.altKey << 2 |
+                      event.metaKey << 3 | event.getModifierState('AltGraph') << 4;
+    if (press(event.key, event.code, modifiers)) event.preventDefault();
+  });
+  // A tap on an on-screen key is a typed key like any other.
+  document.getElementById('keys').addEventListener('pointerdown', (event) => {
+    const button = event.target.closest('button');
+    if (!button) return;
+    const key = button.dataset.key;
+    event.preventDefault();
+    press(key, key >= 'a' ? 'Key' + key.toUpperCase() : 'Digit' + key, 0);
+  });
+
+  // The canvas has as many pixels as the device shows of it, so the program's
+  // own scaler decides every one of them.
+  function resize(width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = null;
+    }
+    if (ready) call('glimtok_resize', width, height);
+  }
+  function observeSize() {
+    const observer = new ResizeObserver(([entry]) => {
+      const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      resize(box ? box.inlineSize : Math.round(entry.contentRect.width * devicePixelRatio),
+             box ? box.blockSize : Math.round(entry.contentRect.height * devicePixelRatio));
+    });
+    try {
+      observer.observe(canvas, {box: 'device-pixel-content-box'});
+    } catch (error) {
+      observer.observe(canvas);
+    }
+    resize(Math.round(canvas.clientWidth * devicePixelRatio),
+           Math.round(canvas.clientHeight * devicePixelRatio));
+  }
+
+  function start() {
+    handle.state = 'starting';
+    handle.exitCode = null;
+    ended.hidden = true;
+    call('glimtok_run');
+  }
+  document.getElementById('again').addEventListener('click', start);
+
+  Module.onRuntimeInitialized = () => {
+    ready = true;
+    observeSize();
+    start();
+  };
+})();

@@ -1,0 +1,28 @@
+# The web build's native half: the font converter and the icon drawer run on
+# the build machine, so a native build of this same tree is made inside the
+# web build folder. It gives the converted fonts' source and the icon drawer.
+include(ExternalProject)
+
+set(GLIMTOK_NATIVE_DIR ${CMAKE_BINARY_DIR}/native)
+set(GLIMTOK_FONT_IMAGES_CPP ${GLIMTOK_NATIVE_DIR}/generated/font_images.cpp)
+set(GLIMTOK_ICON_PROGRAM ${GLIMTOK_NATIVE_DIR}/packaging/glimtok-icon)
+
+# Under make the native build shares the outer build's jobs.
+if(CMAKE_GENERATOR MATCHES "Make")
+  set(native_build $(MAKE) glimtok-icon)
+else()
+  set(native_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target glimtok-icon)
+endif()
+
+ExternalProject_Add(glimtok_native
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${GLIMTOK_NATIVE_DIR}
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMTOK_TESTS=OFF -DGLIMTOK_SDL=OFF
+  BUILD_COMMAND ${native_build}
+  INSTALL_COMMAND ""
+  # The native tree follows every change of the sources.
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${GLIMTOK_FONT_IMAGES_CPP} ${GLIMTOK_ICON_PROGRAM})
+
+add_custom_target(glimtok_font_images DEPENDS glimtok_native)
+set_source_files_properties(${GLIMTOK_FONT_IMAGES_CPP} PROPERTIES GENERATED ON)
