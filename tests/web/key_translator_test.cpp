@@ -1,0 +1,132 @@
+// The page's keyboard events as BIOS key codes, and what the page leaves to the browser.
+
+#include "host/web/key_translator.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace glimtok::web {
+namespace {
+
+using machine::BiosKey;
+
+struct KeyCase {
+  std::string name;
+  std::string key;   // KeyboardEvent.key
+  std::string code;  // KeyboardEvent.code
+  std::uint8_t modifiers = 0;
+  KeyOutcome outcome;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+KeyOutcome typed(std::uint8_t character, std::uint8_t scan_code) {
+  return {BiosKey{character, scan_code}, PageCommand::None, true};
+}
+KeyOutcome command(PageCommand command) {
+  return {std::nullopt, command, true};
+}
+// Taken from the browser, but the BIOS has no code for it.
+const KeyOutcome kSwallowed{std::nullopt, PageCommand::None, true};
+// Left to the browser.
+const KeyOutcome kBrowsers{};
+
+std::vector<KeyCase> key_cases() {
+  return {
+      // The game's own keys, from the character, whichever case.
+      {"a", "a", "KeyA", 0, typed('a', 0x1E)},
+      {"shift_o", "O", "KeyO", kShift, typed('O', 0x18)},
+      {"x", "x", "KeyX", 0, typed('x', 0x2D)},
+      {"digit_1", "1", "Digit1", 0, typed('1', 0x02)},
+      {"space", " ", "Space", 0, typed(' ', 0x39)},
+      // The layout decides the letter: AZERTY's A key sits where QWERTY has Q.
+      {"azerty_a", "a", "KeyQ", 0, typed('a', 0x1E)},
+      {"qwertz_z", "z", "KeyY", 0, typed('z', 0x2C)},
+      // AltGr types a character, not an Alt combination.
+      {"altgr_at", "@", "KeyQ", kAltGraph | kCtrl | kAlt, typed('@', 0x03)},
+      // Keys without a character: 0 and the scan code.
+      {"up", "ArrowUp", "ArrowUp", 0, typed(0, 0x48)},
+      {"down", "ArrowDown", "ArrowDown", 0, typed(0, 0x50)},
+      {"left", "ArrowLeft", "ArrowLeft", 0, typed(0, 0x4B)},
+      {"right", "ArrowRight", "ArrowRight", 0, typed(0, 0x4D)},
+      {"home", "Home", "Home", 0, typed(0, 0x47)},
+      {"page_down", "PageDown", "PageDown", 0, typed(0, 0x51)},
+      {"delete", "Delete", "Delete", 0, typed(0, 0x53)},
+      {"f1", "F1", "F1", 0, typed(0, 0x3B)},
+      {"shift_f1", "F1", "F1", kShift, typed(0, 0x54)},
+      {"ctrl_f1", "F1", "F1", kCtrl, typed(0, 0x5E)},
+      {"alt_f1", "F1", "F1", kAlt, typed(0, 0x68)},
+      {"f12", "F12", "F12", 0, typed(0, 0x86)},
+      {"enter", "Enter", "Enter", 0, typed(13, 0x1C)},
+      {"keypad_enter", "Enter", "NumpadEnter", 0, typed(13, 0x1C)},
+      {"escape", "Escape", "Escape", 0, typed(27, 0x01)},
+      {"backspace", "Backspace", "Backspace", 0, typed(8, 0x0E)},
+      {"tab", "Tab", "Tab", 0, typed(9, 0x0F)},
+      // The keypad: cursor keys with Num Lock off, digits with it on.
+      {"keypad_8_num_lock_off", "ArrowUp", "Numpad8", 0, typed(0, 0x48)},
+      {"keypad_8_num_lock_on", "8", "Numpad8", 0, typed('8', 0x09)},
+      // Alt and Ctrl combinations by the key's place.
+      {"alt_x", "x", "KeyX", kAlt, typed(0, 0x2D)},
+      {"alt_shift_x", "X", "KeyX", kAlt | kShift, typed(0, 0x2D)},
+      {"alt_1", "1", "Digit1", kAlt, typed(0, 0x78)},
+      {"ctrl_a", "a", "KeyA", kCtrl, typed(1, 0x1E)},
+      {"ctrl_z", "z", "KeyZ", kCtrl, typed(26, 0x2C)},
+      {"ctrl_space", " ", "Space", kCtrl, typed(32, 0x39)},
+      // Ctrl with a key the BIOS has no combination for types nothing, and is the browser's.
+      {"ctrl_comma", ",", "Comma", kCtrl, kBrowsers},
+      // The page's own commands.
+      {"f11", "F11", "F11", 0, command(PageCommand::ToggleFullscreen)},
+      {"alt_enter", "Enter", "Enter", kAlt, command(PageCommand::ToggleFullscreen)},
+      {"ctrl_pause", "Pause", "Pause", kCtrl, command(PageCommand::CtrlBreak)},
+      {"cancel", "Cancel", "Pause", kCtrl, command(PageCommand::CtrlBreak)},
+      // Pause alone is no key of the buffer.
+      {"pause", "Pause", "Pause", 0, kBrowsers},
+      // The browser's shortcuts: reload, close, new tab and window, address bar, zoom.
+      {"f5", "F5", "F5", 0, kBrowsers},
+      {"ctrl_r", "r", "KeyR", kCtrl, kBrowsers},
+      {"ctrl_shift_r", "R", "KeyR", kCtrl | kShift, kBrowsers},
+      {"ctrl_w", "w", "KeyW", kCtrl, kBrowsers},
+      {"ctrl_t", "t", "KeyT", kCtrl, kBrowsers},
+      {"ctrl_n", "n", "KeyN", kCtrl, kBrowsers},
+      {"ctrl_l", "l", "KeyL", kCtrl, kBrowsers},
+      {"alt_d", "d", "KeyD", kAlt, kBrowsers},
+      {"f6", "F6", "F6", 0, kBrowsers},
+      {"alt_f4", "F4", "F4", kAlt, kBrowsers},
+      {"ctrl_plus", "+", "Equal", kCtrl | kShift, kBrowsers},
+      {"ctrl_minus", "-", "Minus", kCtrl, kBrowsers},
+      {"ctrl_0", "0", "Digit0", kCtrl, kBrowsers},
+      {"ctrl_tab", "Tab", "Tab", kCtrl, kBrowsers},
+      // AZERTY's Ctrl+W is the key marked W, wherever it sits.
+      {"azerty_ctrl_w", "w", "KeyZ", kCtrl, kBrowsers},
+      {"meta_q", "q", "KeyQ", kMeta, kBrowsers},
+      // Modifiers alone, dead keys and characters outside ASCII type nothing.
+      {"shift_alone", "Shift", "ShiftLeft", kShift, kBrowsers},
+      {"dead_key", "Dead", "BracketLeft", 0, kBrowsers},
+      {"e_acute", "\xC3\xA9", "Digit2", 0, kBrowsers},
+  };
+}
+
+class KeyTranslatorTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTranslatorTest, GivesTheKeyTheProgramReadsOrLeavesItToTheBrowser) {
+  const KeyCase& c = GetParam();
+  const KeyOutcome outcome = translate_key(c.key, c.code, c.modifiers);
+  EXPECT_EQ(outcome.command, c.outcome.command);
+  EXPECT_EQ(outcome.taken, c.outcome.taken);
+  ASSERT_EQ(outcome.key.has_value(), c.outcome.key.has_value());
+  if (outcome.key) {
+    EXPECT_EQ(outcome.key->character, c.outcome.key->character);
+    EXPECT_EQ(outcome.key->scan_code, c.outcome.key->scan_code);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, KeyTranslatorTest, testing::ValuesIn(key_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace glimtok::web
