@@ -62,7 +62,7 @@ ScriptError error_at(std::string_view script, std::size_t at, std::string messag
   const std::string_view before = script.substr(0, at);
   const std::size_t line_start = before.rfind('\n');
   const std::size_t column = line_start == std::string_view::npos ? at + 1 : at - line_start;
-  const auto line = static_cast<std::size_t>(std::ranges::count(before, '\n')) + 1;
+  const auto line = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
   return ScriptError{at + 1, std::move(message), line, column};
 }
 
