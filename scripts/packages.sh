@@ -1,14 +1,16 @@
 # The Debian packages each command needs (sourced by ./play and ./test).
 # shellcheck shell=bash
-# The build: compiler, CMake with make, libpng, SDL2, and the Hershey fonts that the
+# The build: compiler, CMake with make, libpng, SDL2, Wayland's client library (found
+# with pkg-config) to ask a compositor for a seat, and the Hershey fonts that the
 # converter turns into the program's stroked fonts.
-BUILD_PACKAGES=(g++ cmake make libpng-dev libsdl2-dev hershey-fonts-data)
+BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev hershey-fonts-data)
 # The web page (./play --web): the WebAssembly compiler, and node for its tools and the
 # local server.
 WEB_PACKAGES=(emscripten nodejs)
 # The tests: GoogleTest (with GoogleMock), Google Benchmark for the test preset's
 # benchmarks, Xlib for the window tests and Xvfb, xdotool and xwd to drive and see the
 # window, valgrind for the memcheck runs, clang and its fuzzer runtime for the fuzz preset,
-# desktop-file-validate, groff and dpkg-shlibdeps for the Debian package's test, and the
-# web page's with Chromium and npm for the browser tests' driver.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang libclang-rt-14-dev desktop-file-utils groff-base dpkg-dev "${WEB_PACKAGES[@]}" chromium npm)
+# desktop-file-validate, groff and dpkg-shlibdeps for the Debian package's test, the
+# web page's with Chromium and npm for the browser tests' driver, weston and Mesa's
+# software renderer for the game on Wayland, and xdg-user-dir for the screenshots' folder.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang libclang-rt-14-dev desktop-file-utils groff-base dpkg-dev "${WEB_PACKAGES[@]}" chromium npm weston libgl1-mesa-dri xdg-user-dirs)

@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/sdl/quiet_standard_error.h"
+#if defined(__linux__)
+#include "host/sdl/wayland_probe.h"
+#endif
 
 namespace glimtok::sdl {
 namespace {
@@ -35,6 +40,20 @@ bool may_show_a_window(std::string_view driver) {
   return true;
 }
 
+// SDL's drivers in the order to try: under a Wayland session its own driver
+// first, so that the window is the compositor's (sharp at any scale) rather
+// than X11's through Xwayland, which stays the fallback.
+std::vector<std::string> drivers_to_try() {
+  std::vector<std::string> drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) drivers.emplace_back(SDL_GetVideoDriver(i));
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') {
+    std::stable_partition(drivers.begin(), drivers.end(),
+                          [](const std::string& driver) { return driver == "wayland"; });
+  }
+  return drivers;
+}
+
 // Why a driver failed, with the display it was to use.
 std::string failure(std::string_view driver) {
   std::string reason = SDL_GetError();
@@ -58,10 +77,18 @@ bool start_video(std::string& error) {
     return false;
   }
   error.clear();
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const char* driver = SDL_GetVideoDriver(i);
+  for (const std::string& driver : drivers_to_try()) {
     if (!may_show_a_window(driver)) continue;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+#if defined(__linux__)
+    if (driver == "wayland" && !wayland_compositor_has_seat()) {
+      if (error.empty()) {
+        error = std::string("the Wayland compositor has no seat for a window (WAYLAND_DISPLAY=") +
+                std::getenv("WAYLAND_DISPLAY") + ")";
+      }
+      continue;
+    }
+#endif
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     if (error.empty()) error = failure(driver);
   }
@@ -105,8 +132,21 @@ std::unique_ptr<Window> Window::open(const WindowPlacement& placement, std::stri
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, kUnitWidth, kUnitHeight);
+  // A Wayland window has no surface of its own in SDL 2, and SDL's stand-in
+  // for one is only as large as the window in points, not in pixels: there
+  // the picture goes through a texture as large as the window's pixels.
+  SDL_Renderer* renderer = nullptr;
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") {
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+      error = SDL_GetError();
+      SDL_DestroyWindow(window);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return nullptr;
+    }
+  }
   SDL_StartTextInput();
-  return std::unique_ptr<Window>(new Window(window));
+  return std::unique_ptr<Window>(new Window(window, renderer));
 }
 
 Window::~Window() {
@@ -118,6 +158,10 @@ Window::~Window() {
 }
 
 void Window::present(const machine::Picture& picture) {
+  if (renderer_ != nullptr) {
+    present_through_texture(picture);
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   if (surface != surface_ || lost_) {
@@ -151,6 +195,41 @@ void Window::present(const machine::Picture& picture) {
     const SDL_Rect changed{0, rows.first, surface->w, rows.end - rows.first};
     SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
   }
+  exposed_ = false;
+}
+
+void Window::present_through_texture(const machine::Picture& picture) {
+  int width = 0;
+  int height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) {
+    return;
+  }
+  if (texture_ == nullptr || width != texture_width_ || height != texture_height_ || lost_) {
+    if (texture_ != nullptr && (width != texture_width_ || height != texture_height_)) {
+      SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+    }
+    if (texture_ == nullptr) {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   width, height);
+    }
+    if (texture_ == nullptr) return;
+    texture_width_ = width;
+    texture_height_ = height;
+    scaler_.forget();
+  }
+  lost_ = false;
+  staging_.resize(static_cast<std::size_t>(width) * height);
+  const host::RowSpan rows = scaler_.scale(picture, {staging_.data(), width, height, width});
+  if (rows.empty() && !exposed_) return;
+  if (!rows.empty()) {
+    const SDL_Rect changed{0, rows.first, width, rows.end - rows.first};
+    SDL_UpdateTexture(texture_, &changed,
+                      staging_.data() + static_cast<std::size_t>(rows.first) * width, width * 4);
+  }
+  // What was presented before is gone from the back buffer: the whole texture goes each time.
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
   exposed_ = false;
 }
 

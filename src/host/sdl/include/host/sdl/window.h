@@ -1,7 +1,9 @@
 #pragma once
 // The window that shows the adapter's picture: its own scaling into the
-// window's surface, no GPU renderer.
+// window's surface, no GPU renderer; on Wayland, where SDL 2 gives a window
+// no surface, into a texture as large as the window's pixels.
 
+#include <SDL_render.h>
 #include <SDL_video.h>
 
 #include <cstdint>
@@ -59,11 +61,17 @@ class Window {
   void show_ended() { SDL_SetWindowTitle(window_, kEndedTitle); }
 
  private:
-  explicit Window(SDL_Window* window) : window_(window) {}
+  Window(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+  void present_through_texture(const machine::Picture& picture);
 
   SDL_Window* window_;
+  SDL_Renderer* renderer_;  // only where the window has no surface of its own
+  SDL_Texture* texture_ = nullptr;
+  int texture_width_ = 0;
+  int texture_height_ = 0;
   host::Scaler scaler_;
-  std::vector<std::uint32_t> staging_;  // for a surface whose format is not 0xXXRRGGBB
+  // For a surface whose format is not 0xXXRRGGBB, and the texture's pixels.
+  std::vector<std::uint32_t> staging_;
   SDL_Surface* surface_ = nullptr;
   bool lost_ = true;
   bool exposed_ = false;

@@ -1,0 +1,261 @@
+// The game on Wayland, under Debian's weston: natively on a compositor nested
+// in the test's own X server (whose keyboard xdotool drives, so that a key
+// typed there reaches the game through the compositor), at scale 1 and at
+// scale 2; and on a headless compositor, which has no seat for a window.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/common/scaler.h"
+#include "machine/display.h"
+#include "support/child_process.h"
+#include "support/farewell.h"
+#include "support/replay_run.h"
+#include "support/virtual_display.h"
+#include "xwd_image.h"
+
+namespace glimtok::sdl {
+namespace {
+
+using glimtok::testing::ChildProcess;
+using glimtok::testing::Command;
+using glimtok::testing::Environment;
+using glimtok::testing::VirtualDisplay;
+using std::chrono::milliseconds;
+using testing::XwdImage;
+
+constexpr const char* kGlimtok = GLIMTOK_PROGRAM;
+
+// A weston of the test's own, on a socket in a private runtime folder.
+class Weston {
+ public:
+  // `display`: the X server to nest in (x11 backend); none for the headless backend.
+  explicit Weston(const VirtualDisplay* display, int scale = 1) : socket_("glimtok-weston") {
+    // Short, so that the socket's path fits a socket address; mkdtemp makes it 0700.
+    std::string folder = (std::filesystem::temp_directory_path() / "glimtok-wl-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    runtime_ = folder;
+    std::vector<std::string> argv = {"weston", "--socket=" + socket_, "--idle-time=0"};
+    Environment environment = {{"XDG_RUNTIME_DIR", runtime_.string()},
+                               {"WAYLAND_DISPLAY", std::nullopt},
+                               {"DISPLAY", std::nullopt}};
+    if (display != nullptr) {
+      // 1200x1000 pixels of the X server whatever the scale.
+      argv.insert(
+          argv.end(),
+          {"--backend=x11-backend.so", "--use-pixman", "--width=" + std::to_string(1200 / scale),
+           "--height=" + std::to_string(1000 / scale), "--scale=" + std::to_string(scale)});
+      environment["DISPLAY"] = display->name();
+    } else {
+      argv.push_back("--backend=headless-backend.so");
+    }
+    server_ = std::make_unique<ChildProcess>(Command{argv, environment});
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(runtime_ / socket_) &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  }
+
+  ~Weston() {
+    server_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_, ignored);
+  }
+  Weston(const Weston&) = delete;
+  Weston& operator=(const Weston&) = delete;
+
+  bool started() const { return std::filesystem::exists(runtime_ / socket_); }
+  std::string log() const { return server_->standard_error(); }
+  // The environment of a client of this compositor and of no X server.
+  Environment client_environment() const {
+    return {{"XDG_RUNTIME_DIR", runtime_.string()},
+            {"WAYLAND_DISPLAY", socket_},
+            {"DISPLAY", std::nullopt},
+            {"SDL_VIDEODRIVER", std::nullopt},
+            {"SDL_AUDIODRIVER", "dummy"}};
+  }
+
+ private:
+  std::filesystem::path runtime_;
+  std::string socket_;
+  std::unique_ptr<ChildProcess> server_;
+};
+
+// The game's window in the compositor's output: its picture stands on black,
+// so its rows are those with a run of black at least as wide as the window
+// can be; the compositor's grey has black only in short runs.
+struct Box {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+std::optional<Box> game_box(const XwdImage& image, int min_width) {
+  int left = image.width, top = -1, right = -1, bottom = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0, run = 0; x < image.width; ++x) {
+      run = image.at(x, y) == 0 ? run + 1 : 0;
+      if (run < min_width) continue;
+      left = std::min(left, x - run + 1);
+      right = std::max(right, x);
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  }
+  if (top < 0) return std::nullopt;
+  return Box{left, top, right - left + 1, bottom - top + 1};
+}
+
+replay::ReplayResult without_graphics() {
+  replay::ReplayOptions options;
+  options.no_graphics = true;
+  return glimtok::testing::RunScript("", options);
+}
+
+class OnWayland : public ::testing::Test {
+ protected:
+  void SetUp() override { display_ = std::make_unique<VirtualDisplay>(1280, 1024); }
+
+  std::string x_tool(const std::vector<std::string>& argv) {
+    return glimtok::testing::RunCommand({argv, display_->environment()}, std::chrono::seconds(10))
+        .standard_output;
+  }
+  // The compositor's own window on the X server.
+  std::string compositor_window() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < give_up) {
+      const std::string found = x_tool({"xdotool", "search", "--class", "^weston"});
+      if (!found.empty()) return found.substr(0, found.find('\n'));
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return {};
+  }
+  std::optional<XwdImage> grab(const std::string& window) {
+    return testing::parse_xwd(x_tool({"xwd", "-silent", "-id", window}));
+  }
+  // Waits until the game's window shows in the compositor's output at least
+  // as large as its smallest size.
+  std::optional<Box> game_window(const std::string& compositor, int min_width, int min_height) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (auto image = grab(compositor)) {
+        // Before its first frame the compositor's output is black all over.
+        const auto box = game_box(*image, min_width);
+        if (box && box->height >= min_height && box->width < image->width) {
+          // Once more, so that the picture is whole.
+          std::this_thread::sleep_for(milliseconds(200));
+          return box;
+        }
+      }
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    return std::nullopt;
+  }
+
+  std::unique_ptr<VirtualDisplay> display_;
+};
+
+TEST_F(OnWayland, TheGameRunsNativelyTakesXFromTheCompositorAndSaysFarewell) {
+  const Weston weston(display_.get());
+  ASSERT_TRUE(weston.started()) << weston.log();
+  const std::string compositor = compositor_window();
+  ASSERT_FALSE(compositor.empty());
+  // No X server in the game's environment: a window it shows is the compositor's.
+  ChildProcess game(Command{{kGlimtok, "--quit-at-end"}, weston.client_environment()});
+  // The pointer off the game's window, so that its black arrow is no part of the box.
+  x_tool({"xdotool", "mousemove", "5", "5"});
+  ASSERT_TRUE(game_window(compositor, 320, 240)) << game.standard_error();
+  x_tool({"xdotool", "windowfocus", "--sync", compositor});
+  x_tool({"xdotool", "key", "x"});
+  const auto exit = game.wait(milliseconds(5000));
+  ASSERT_TRUE(exit) << "still running";
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(game.standard_output(), glimtok::testing::kFarewellOutput);
+  EXPECT_EQ(game.standard_error(), "");
+}
+
+TEST_F(OnWayland, AtScaleTwoThePictureUsesEveryPixelOfTheWindow) {
+  const Weston weston(display_.get(), 2);
+  ASSERT_TRUE(weston.started()) << weston.log();
+  const std::string compositor = compositor_window();
+  ASSERT_FALSE(compositor.empty());
+  ChildProcess game(Command{{kGlimtok}, weston.client_environment()});
+  x_tool({"xdotool", "mousemove", "5", "5"});
+  // Twice the smallest window in pixels.
+  const auto box = game_window(compositor, 640, 480);
+  ASSERT_TRUE(box) << game.standard_error();
+  // Our scaler's picture at the window's full pixel size, pixel for pixel; a
+  // picture drawn at half the size and doubled by the compositor differs at
+  // every blended seam. The compositor fades a new window in: looked at until
+  // it has.
+  const machine::Picture title = machine::render_picture(glimtok::testing::ScreenAfter(""));
+  std::vector<std::uint32_t> expected(static_cast<std::size_t>(box->width) * box->height);
+  host::Scaler scaler;
+  scaler.scale(title, {expected.data(), box->width, box->height, box->width});
+  int wrong = -1;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (wrong != 0 && std::chrono::steady_clock::now() < give_up) {
+    const auto image = grab(compositor);
+    if (!image) continue;
+    wrong = 0;
+    for (int y = 0; y < box->height; ++y) {
+      for (int x = 0; x < box->width; ++x) {
+        const std::uint32_t want =
+            expected[static_cast<std::size_t>(y) * box->width + x] & 0xFFFFFF;
+        if (image->at(box->x + x, box->y + y) != want) ++wrong;
+      }
+    }
+    if (wrong != 0) std::this_thread::sleep_for(milliseconds(50));
+  }
+  EXPECT_EQ(wrong, 0) << "in the " << box->width << "x" << box->height << " window at " << box->x
+                      << "," << box->y;
+}
+
+TEST_F(OnWayland, AHeadlessCompositorHasNoSeatSoTheGameGoesToX11) {
+  const Weston weston(nullptr);
+  ASSERT_TRUE(weston.started()) << weston.log();
+  Environment environment = weston.client_environment();
+
+  // With no X server either, there is no window: the reason, then the program's graphics error.
+  ChildProcess alone(Command{{kGlimtok, "--quit-at-end"}, environment});
+  const auto alone_exit = alone.wait(milliseconds(5000));
+  ASSERT_TRUE(alone_exit) << "still running";
+  EXPECT_EQ(alone_exit->code, 1);
+  EXPECT_EQ(alone.standard_error(),
+            "glimtok: the window cannot be opened: the Wayland compositor has no seat for a "
+            "window (WAYLAND_DISPLAY=glimtok-weston)\n" +
+                without_graphics().standard_error);
+
+  // With one, the game opens there and plays.
+  environment["DISPLAY"] = display_->name();
+  ChildProcess game(Command{{kGlimtok, "--quit-at-end"}, environment});
+  std::string window;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (window.empty() && std::chrono::steady_clock::now() < give_up) {
+    const std::string found = x_tool({"xdotool", "search", "--name", "^Glim-Tok$"});
+    window = found.substr(0, found.find('\n'));
+    if (window.empty()) std::this_thread::sleep_for(milliseconds(20));
+  }
+  ASSERT_FALSE(window.empty()) << game.standard_error();
+  x_tool({"xdotool", "windowfocus", "--sync", window});
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = game.wait(milliseconds(5000));
+  ASSERT_TRUE(exit) << "still running";
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(game.standard_output(), glimtok::testing::kFarewellOutput);
+  EXPECT_EQ(game.standard_error(), "");
+}
+
+}  // namespace
+}  // namespace glimtok::sdl
