@@ -67,9 +67,7 @@ TEST_F(GraphCarriedFonts, TextWrittenInPiecesLooksLikeTextWrittenWhole) {
     ASSERT_GT(DifferingPixels(Screen{}, whole).size(), 10u);
     graph.clearviewport();
     graph.outtext("Player");
-    EXPECT_EQ(graph.current_position().x, graph.textwidth("Player"));
     graph.outtext(" One");
-    EXPECT_EQ(graph.current_position().x, graph.textwidth("Player One"));
     EXPECT_TRUE(SamePixels(screen(), whole)) << font;
   }
 }

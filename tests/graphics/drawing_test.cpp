@@ -31,7 +31,6 @@ TEST_F(GraphDrawing, DrawingColoursAboveThreeShowAsThree) {
   for (const Case& c :
        {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 3}, Case{15, 3}, Case{255, 3}}) {
     graph.setcolor(c.given);
-    EXPECT_EQ(graph.getcolor(), c.shown);
     graph.line(0, y, 9, y);
     for (int x = 0; x < 10; ++x) {
       ASSERT_EQ(pixel(x, y), c.shown) << c.given;
@@ -42,7 +41,6 @@ TEST_F(GraphDrawing, DrawingColoursAboveThreeShowAsThree) {
 
 TEST_F(GraphDrawing, FillColoursAboveThreeShowAsThree) {
   graph.setfillstyle(1, 4);
-  EXPECT_EQ(graph.fill_settings().color, 3);
   graph.floodfill(5, 5, 2);
   EXPECT_EQ(pixel(5, 5), 3);
   EXPECT_EQ(pixel(319, 199), 3);
@@ -52,9 +50,12 @@ TEST_F(GraphDrawing, AFillStyleAboveElevenIsRefusedAndKeepsTheStyle) {
   graph.setfillstyle(9, 2);
   graph.setfillstyle(12, 1);
   EXPECT_EQ(graph.graphresult(), grError);
-  EXPECT_EQ(graph.fill_settings().pattern, 9);
-  EXPECT_EQ(graph.fill_settings().color, 2);
   graph.floodfill(0, 0, 3);
+  const Screen kept = screen();
+  graph.clearviewport();
+  graph.setfillstyle(9, 2);
+  graph.floodfill(0, 0, 3);
+  EXPECT_TRUE(SamePixels(screen(), kept));
   EXPECT_EQ(pixel(0, 0), 2);
   EXPECT_EQ(pixel(2, 0), 0);
 }
@@ -99,10 +100,19 @@ TEST_F(GraphDrawing, ClearviewportBlanksTheScreenAndKeepsTheFillStyle) {
   graph.outtext("ABC");
   graph.clearviewport();
   EXPECT_TRUE(lit().empty());
-  EXPECT_EQ(graph.current_position().x, 0);
-  EXPECT_EQ(graph.current_position().y, 0);
-  EXPECT_EQ(graph.fill_settings().pattern, 9);
-  EXPECT_EQ(graph.fill_settings().color, 3);
+  // The next text starts at the corner again.
+  graph.outtext("A");
+  EXPECT_TRUE(SamePixels(screen(), with_bitmap({}, "A", 0, 0, 1, 3)));
+  // The fill is still pattern 9, in colour 4 shown as 3.
+  graph.clearviewport();
+  graph.floodfill(0, 0, 3);
+  const Screen kept = screen();
+  graph.clearviewport();
+  graph.setfillstyle(9, 3);
+  graph.floodfill(0, 0, 3);
+  EXPECT_TRUE(SamePixels(screen(), kept));
+  EXPECT_NE(std::count(kept.begin(), kept.end(), 0), 0);
+  EXPECT_NE(std::count(kept.begin(), kept.end(), 3), 0);
 }
 
 TEST_F(GraphDrawing, LinesIncludeBothEndsAndAreCutAtTheScreenEdges) {

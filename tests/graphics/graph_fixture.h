@@ -15,6 +15,7 @@
 #include "graphics/driver_image.h"
 #include "graphics/font_image.h"
 #include "graphics/graph.h"
+#include "machine/character_rom.h"
 #include "support/recording_host.h"
 #include "support/screen_compare.h"
 
@@ -60,6 +61,23 @@ inline void for_each_pixel(const std::function<void(int x, int y)>& visit) {
       if (::testing::Test::HasFatalFailure()) return;
     }
   }
+}
+
+// The picture with a text drawn in the bitmap font at size n, its first cell at (x, y).
+inline Screen with_bitmap(Screen picture, std::string_view text, int x, int y, int n, int color) {
+  for (char c : text) {
+    const auto& glyph = machine::kCharacterRom[static_cast<std::uint8_t>(c)];
+    for (int row = 0; row < 8 * n; ++row) {
+      for (int column = 0; column < 8 * n; ++column) {
+        if ((glyph[row / n] >> (7 - column / n)) & 1) {
+          picture[(y + row) * machine::kGraphicsWidth + x + column] =
+              static_cast<std::uint8_t>(color);
+        }
+      }
+    }
+    x += 8 * n;
+  }
+  return picture;
 }
 
 inline StrokeOp move(int x, int y) {

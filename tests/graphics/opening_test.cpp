@@ -18,22 +18,18 @@ class GraphOpening : public GraphTest {
 // What freshly opened graphics draw without any setting made.
 void expect_fresh_state(Graph& graph, const Screen& screen) {
   EXPECT_EQ(std::count(screen.begin(), screen.end(), 0), static_cast<long>(screen.size()));
-  EXPECT_EQ(graph.getcolor(), 3);
-  EXPECT_EQ(graph.fill_settings().pattern, 1);
-  EXPECT_EQ(graph.fill_settings().color, 3);
-  EXPECT_EQ(graph.text_settings().font, DefaultFont);
-  EXPECT_EQ(graph.text_settings().direction, 0);
-  EXPECT_EQ(graph.text_settings().size, 1);
-  EXPECT_EQ(graph.current_position().x, 0);
-  EXPECT_EQ(graph.current_position().y, 0);
+  // Text at the corner, left to right, in the bitmap font at size 1 and colour 3.
+  graph.outtext("AB");
+  EXPECT_TRUE(SamePixels(screen, with_bitmap({}, "AB", 0, 0, 1, 3)));
+  EXPECT_EQ(graph.textheight(), 8);
   // Lines in colour 3; a solid fill in colour 3.
   graph.line(10, 10, 20, 10);
-  EXPECT_EQ(graph.getpixel(15, 10), 3);
+  for (int x = 10; x <= 20; ++x) EXPECT_EQ(graph.getpixel(x, 10), 3) << x;
   graph.circle(100, 100, 10);
   graph.floodfill(100, 100, 3);
-  EXPECT_EQ(graph.getpixel(100, 100), 3);
-  EXPECT_EQ(graph.getpixel(101, 101), 3);
-  EXPECT_EQ(graph.textheight(), 8);
+  for (int y = 95; y <= 105; ++y) {
+    for (int x = 95; x <= 105; ++x) EXPECT_EQ(graph.getpixel(x, y), 3) << x << "," << y;
+  }
 }
 
 TEST_F(GraphOpening, OpensTheFourColourModeInItsFreshState) {

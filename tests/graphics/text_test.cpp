@@ -11,19 +11,6 @@ namespace {
 
 class GraphText : public GraphTest {
  protected:
-  // The picture with the character drawn by the bitmap font at size n, its cell at (x, y).
-  static Screen with_bitmap(Screen picture, char c, int x, int y, int n, int color) {
-    const auto& glyph = machine::kCharacterRom[static_cast<std::uint8_t>(c)];
-    for (int row = 0; row < 8 * n; ++row) {
-      for (int column = 0; column < 8 * n; ++column) {
-        if ((glyph[row / n] >> (7 - column / n)) & 1) {
-          picture[(y + row) * machine::kGraphicsWidth + x + column] =
-              static_cast<std::uint8_t>(color);
-        }
-      }
-    }
-    return picture;
-  }
   static bool has_pixels(char c) {
     const auto& glyph = machine::kCharacterRom[static_cast<std::uint8_t>(c)];
     return std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t row) { return row != 0; });
@@ -48,7 +35,7 @@ TEST_F(GraphText, TheBitmapFontDrawsEachDotAsABlock) {
     graph.settextstyle(DefaultFont, 0, n);
     graph.setcolor(2);
     graph.outtextxy(40, 30, "A");
-    EXPECT_TRUE(SamePixels(screen(), with_bitmap({}, 'A', 40, 30, n, 2))) << n;
+    EXPECT_TRUE(SamePixels(screen(), with_bitmap({}, "A", 40, 30, n, 2))) << n;
     EXPECT_EQ(graph.textwidth("AB"), 16 * n);
     EXPECT_EQ(graph.textheight(), 8 * n);
   }
@@ -87,7 +74,8 @@ TEST_F(GraphText, BitmapCharactersNotWhollyOnTheScreenAreLeftOut) {
     graph.outtextxy(c.x, c.y, c.text);
     Screen expected{};
     for (int index : c.drawn) {
-      expected = with_bitmap(expected, c.text[index], c.x + index * 8 * c.size, c.y, c.size, 3);
+      expected = with_bitmap(expected, std::string_view(c.text).substr(index, 1),
+                             c.x + index * 8 * c.size, c.y, c.size, 3);
     }
     EXPECT_TRUE(SamePixels(screen(), expected)) << c.text << " at " << c.x << "," << c.y;
   }
@@ -123,7 +111,8 @@ TEST_F(GraphText, EmptyTextDrawsNothingAndDoesNotMove) {
   graph.outtextxy(10, 10, "");
   graph.outtext("");
   EXPECT_EQ(lit_count(), 0);
-  EXPECT_EQ(graph.current_position().x, 0);
+  graph.outtext("H");
+  EXPECT_TRUE(SamePixels(screen(), with_bitmap({}, "H", 0, 0, 1, 3)));
 }
 
 TEST_F(GraphText, OuttextAfterClearviewportStartsAtTheCornerAndMovesRight) {
@@ -132,16 +121,14 @@ TEST_F(GraphText, OuttextAfterClearviewportStartsAtTheCornerAndMovesRight) {
   graph.clearviewport();
   graph.settextstyle(DefaultFont, 0, 2);
   graph.outtext("H");
-  EXPECT_TRUE(SamePixels(screen(), with_bitmap({}, 'H', 0, 0, 2, 3)));
-  EXPECT_EQ(graph.current_position().x, 16);
-  EXPECT_EQ(graph.current_position().y, 0);
+  EXPECT_TRUE(SamePixels(screen(), with_bitmap({}, "H", 0, 0, 2, 3)));
   graph.outtext("HH");
-  EXPECT_EQ(graph.current_position().x, 48);
-  Screen three{};
-  for (int x : {0, 16, 32}) three = with_bitmap(three, 'H', x, 0, 2, 3);
-  EXPECT_TRUE(SamePixels(screen(), three));
+  EXPECT_TRUE(SamePixels(screen(), with_bitmap({}, "HHH", 0, 0, 2, 3)));
+  // outtextxy leaves the current position where it was.
   graph.outtextxy(200, 100, "H");
-  EXPECT_EQ(graph.current_position().x, 48);
+  graph.outtext("H");
+  EXPECT_TRUE(
+      SamePixels(screen(), with_bitmap(with_bitmap({}, "HHHH", 0, 0, 2, 3), "H", 200, 100, 2, 3)));
 }
 
 // A bar from the baseline to the capitals, a dot in the descender.
@@ -232,12 +219,17 @@ TEST_F(GraphText, CharacterOriginsAreScaledOnTheSumOfAdvances) {
   EXPECT_EQ(columns, (std::vector<int>{40, 41, 43, 45}));
   EXPECT_EQ(graph.textwidth("IIII"), 7);
   EXPECT_EQ(graph.textwidth("III"), 5);
+  // outtext moves by the width of the whole text, so a text written in pieces
+  // lands where the sum of their truncated widths puts it: 5, then 5 + 1.
   graph.clearviewport();
   graph.outtext("III");
-  EXPECT_EQ(graph.current_position().x, 5);
   graph.outtext("I");
-  EXPECT_EQ(graph.current_position().x, 6);
-  EXPECT_EQ(pixel(5, 16), 3);
+  graph.outtext("I");
+  std::vector<int> pieces;
+  for (int x = 0; x < machine::kGraphicsWidth; ++x) {
+    if (pixel(x, 16) != 0) pieces.push_back(x);
+  }
+  EXPECT_EQ(pieces, (std::vector<int>{0, 1, 3, 5, 6}));
 }
 
 TEST_F(GraphText, StrokesAreCutAtTheScreenEdges) {
@@ -277,9 +269,9 @@ TEST_F(GraphText, AnUnregisteredStrokedFontFallsBackToTheBitmapFont) {
     graph.initgraph(driver, mode, c.path);
     graph.settextstyle(c.font, 0, 2);
     EXPECT_EQ(graph.grapherrormsg(graph.graphresult()), c.message);
-    EXPECT_EQ(graph.text_settings().font, DefaultFont);
-    EXPECT_EQ(graph.text_settings().size, 2);
     EXPECT_EQ(graph.textheight(), 16);
+    graph.outtextxy(0, 0, "AB");
+    EXPECT_TRUE(SamePixels(screen(), with_bitmap({}, "AB", 0, 0, 2, 3))) << c.message;
   }
 }
 

@@ -85,12 +85,7 @@ class Graph {
   void outtext(std::string_view text);
   int getpixel(int x, int y);
 
-  // Read-outs of the state, for tests.
   bool is_open() const { return open_; }
-  int getcolor() const { return color_; }
-  Point current_position() const { return position_; }
-  FillSettings fill_settings() const { return fill_; }
-  TextSettings text_settings() const { return text_; }
   // Width of a text in the current style, as outtext moves by it.
   int textwidth(std::string_view text) const;
   // Cell height of the current text style.
