@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "host/sdl/command_line.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/session_recording.h"
+#include "host/sdl/settings.h"
 #include "host/sdl/signal_watcher.h"
 #include "shell/program.h"
 
@@ -79,7 +81,15 @@ int main(int argc, char** argv) {
     recorder = glimtok::sdl::SessionRecorder::create(*options.record, why);
     if (!recorder) return refuse("cannot record to " + options.record->string() + ": " + why);
   }
-  glimtok::sdl::SdlHost host(options);
+  // A line that cannot be read is said here, once, and is gone from the file
+  // only when a setting changes and the file is written again.
+  const auto settings_file =
+      glimtok::sdl::settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  glimtok::sdl::ReadSettings kept;
+  if (settings_file) kept = glimtok::sdl::load_settings(*settings_file);
+  for (const std::string& line : kept.skipped) write_all(STDERR_FILENO, "glimtok: " + line + "\n");
+
+  glimtok::sdl::SdlHost host(options, kept.settings, settings_file);
   if (recorder) host.record_to(std::move(recorder));
   if (options.watch) host.watch(std::move(watched));
   const int exit_code = host.show_last_screen(glimtok::RunProgram(host.machine()));

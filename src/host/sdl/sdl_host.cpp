@@ -65,10 +65,12 @@ void forget_empty_driver_variables() {
 
 }  // namespace
 
-SdlHost::SdlHost(const Options& options, const Settings& kept)
+SdlHost::SdlHost(const Options& options, const Settings& kept,
+                 std::optional<std::filesystem::path> settings_file)
     : options_(options),
       kept_(kept),
       settings_(with_options(kept, options)),
+      settings_file_(std::move(settings_file)),
       output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {
   speaker_.set_volume(settings_.mute ? 0 : settings_.volume_percent);
   host::prepare_standard_streams();
@@ -150,9 +152,38 @@ void SdlHost::end_now() {
   throw console::ProgramExit{kEndedExitCode};
 }
 
-void SdlHost::redraw_if_asked(std::uint8_t window_event) {
-  if (window_event == SDL_WINDOWEVENT_SIZE_CHANGED) window_->size_changed();
-  if (window_event == SDL_WINDOWEVENT_EXPOSED) window_->exposed();
+void SdlHost::follow(const SDL_WindowEvent& event) {
+  if (event.event == SDL_WINDOWEVENT_EXPOSED) window_->exposed();
+  if (event.event != SDL_WINDOWEVENT_SIZE_CHANGED) return;
+  window_->size_changed();
+  // A fullscreen or maximized size is the screen's, not one to come back to;
+  // so is the whole screen's, which can arrive just after leaving fullscreen.
+  const WindowSize size{event.data1, event.data2};
+  if (window_->is_fullscreen() || window_->is_maximized() || window_->fills_the_screen(size)) {
+    return;
+  }
+  if (size == window_size_) return;
+  window_size_ = size;
+  Settings changed = kept_;
+  changed.window_size = size;
+  remember(changed);
+}
+
+void SdlHost::toggle_fullscreen() {
+  window_->toggle_fullscreen();
+  Settings changed = kept_;
+  changed.fullscreen = window_->is_fullscreen();
+  remember(changed);
+}
+
+void SdlHost::remember(const Settings& changed) {
+  if (changed == kept_) return;
+  kept_ = changed;
+  std::optional<std::string> why = "neither XDG_CONFIG_HOME nor HOME is set";
+  if (settings_file_) why = save_settings(*settings_file_, kept_);
+  if (!why || settings_failure_said_) return;
+  settings_failure_said_ = true;
+  write_all(STDERR_FILENO, "glimtok: cannot save the settings: " + *why + "\n");
 }
 
 void SdlHost::dismiss_if_asked(const SDL_Event& event) {
@@ -163,7 +194,7 @@ void SdlHost::dismiss_if_asked(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) last_screen_dismissed_ = true;
-      redraw_if_asked(event.window.event);
+      follow(event.window);
       break;
     case SDL_KEYDOWN: {
       // A modifier alone may be the start of Alt+Enter; a repeat is the key already pressed.
@@ -171,7 +202,7 @@ void SdlHost::dismiss_if_asked(const SDL_Event& event) {
       const KeyOutcome outcome = keys_.key_down(event.key.keysym.sym, event.key.keysym.mod);
       // The window's own keys act as during the game; any other answers.
       if (outcome.command == WindowCommand::ToggleFullscreen) {
-        window_->toggle_fullscreen();
+        toggle_fullscreen();
       } else if (outcome.command == WindowCommand::Screenshot) {
         take_screenshot();
       } else {
@@ -220,11 +251,11 @@ void SdlHost::handle(const SDL_Event& event) {
       end_now();
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) end_now();
-      redraw_if_asked(event.window.event);
+      follow(event.window);
       break;
     case SDL_KEYDOWN: {
       const KeyOutcome outcome = keys_.key_down(event.key.keysym.sym, event.key.keysym.mod);
-      if (outcome.command == WindowCommand::ToggleFullscreen) window_->toggle_fullscreen();
+      if (outcome.command == WindowCommand::ToggleFullscreen) toggle_fullscreen();
       if (outcome.command == WindowCommand::Screenshot) take_screenshot();
       // While a recording plays, the keys it types are the only ones.
       if (watching()) break;
@@ -397,6 +428,8 @@ bool SdlHost::open_graphics() {
   if (window_failed_) return false;
   std::string error;
   window_ = Window::open({settings_.window_size, settings_.fullscreen}, error);
+  if (window_ && !window_->is_fullscreen()) window_size_ = window_->windowed_size();
+  if (window_ && window_->is_fullscreen()) window_size_ = settings_.window_size;
   if (!window_) {
     window_failed_ = true;
     write_all(STDERR_FILENO, "glimtok: the window cannot be opened: " + error + "\n");

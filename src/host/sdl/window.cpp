@@ -233,6 +233,20 @@ void Window::present_through_texture(const machine::Picture& picture) {
   exposed_ = false;
 }
 
+WindowSize Window::windowed_size() const {
+  WindowSize size{0, 0};
+  SDL_GetWindowSize(window_, &size.width, &size.height);
+  return size;
+}
+
+bool Window::fills_the_screen(WindowSize size) const {
+  SDL_DisplayMode screen{};
+  if (SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) {
+    return false;
+  }
+  return size.width >= screen.w && size.height >= screen.h;
+}
+
 void Window::toggle_fullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

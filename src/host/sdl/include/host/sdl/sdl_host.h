@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "machine/machine.h"
 
 union SDL_Event;
+struct SDL_WindowEvent;
 
 namespace glimtok::sdl {
 
@@ -39,8 +41,10 @@ class SdlHost final : public machine::Host {
   static constexpr auto kCursorBlinkHalfPeriod = std::chrono::milliseconds(133);
 
   // Construct it before any other thread is started: it takes the signals.
-  // `kept`: the settings from earlier runs, which `options` override.
-  explicit SdlHost(const Options& options = {}, const Settings& kept = {});
+  // `kept`: the settings from earlier runs, which `options` override; a
+  // setting changed in the window is saved into `settings_file`.
+  explicit SdlHost(const Options& options = {}, const Settings& kept = {},
+                   std::optional<std::filesystem::path> settings_file = std::nullopt);
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
   ~SdlHost() override;
@@ -95,11 +99,18 @@ class SdlHost final : public machine::Host {
   void end_recording();
   // A key press, click or close that dismisses the last screen.
   void dismiss_if_asked(const SDL_Event& event);
-  void redraw_if_asked(std::uint8_t window_event);
+  // What the window's events ask of it: a present, or a new size to remember.
+  void follow(const SDL_WindowEvent& event);
+  void toggle_fullscreen();
+  // Saves the settings if they changed; a failure is said once.
+  void remember(const Settings& changed);
 
   const Options options_;
   Settings kept_;      // as saved
   Settings settings_;  // as in force in this run
+  std::optional<std::filesystem::path> settings_file_;
+  bool settings_failure_said_ = false;
+  std::optional<WindowSize> window_size_;  // the window's own, outside fullscreen
   machine::Machine machine_{*this};
   KeyTranslator keys_;
   host::ProgramClock clock_;

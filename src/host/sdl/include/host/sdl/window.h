@@ -57,6 +57,14 @@ class Window {
   // The window system lost what was shown: it is sent again.
   void exposed() { exposed_ = true; }
   void toggle_fullscreen();
+  bool is_fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  }
+  bool is_maximized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+  // The size it has, or has outside fullscreen.
+  WindowSize windowed_size() const;
+  // Whether a window of this size covers the whole screen it is on.
+  bool fills_the_screen(WindowSize size) const;
   // The title says that the game is over.
   void show_ended() { SDL_SetWindowTitle(window_, kEndedTitle); }
 
