@@ -428,8 +428,7 @@ bool SdlHost::open_graphics() {
   if (window_failed_) return false;
   std::string error;
   window_ = Window::open({settings_.window_size, settings_.fullscreen}, error);
-  if (window_ && !window_->is_fullscreen()) window_size_ = window_->windowed_size();
-  if (window_ && window_->is_fullscreen()) window_size_ = settings_.window_size;
+  if (window_) window_size_ = window_->opened_size();
   if (!window_) {
     window_failed_ = true;
     write_all(STDERR_FILENO, "glimtok: the window cannot be opened: " + error + "\n");

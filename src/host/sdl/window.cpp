@@ -121,11 +121,11 @@ std::unique_ptr<Window> Window::open(const WindowPlacement& placement, std::stri
   } else if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
     size = default_window_size(desktop.w, desktop.h);
   }
+  size = {std::max(size.width, kUnitWidth), std::max(size.height, kUnitHeight)};
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       std::max(size.width, kUnitWidth), std::max(size.height, kUnitHeight), flags);
+  SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        size.width, size.height, flags);
   if (window == nullptr) {
     error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -146,7 +146,7 @@ std::unique_ptr<Window> Window::open(const WindowPlacement& placement, std::stri
     }
   }
   SDL_StartTextInput();
-  return std::unique_ptr<Window>(new Window(window, renderer));
+  return std::unique_ptr<Window>(new Window(window, renderer, size));
 }
 
 Window::~Window() {
@@ -231,12 +231,6 @@ void Window::present_through_texture(const machine::Picture& picture) {
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
   exposed_ = false;
-}
-
-WindowSize Window::windowed_size() const {
-  WindowSize size{0, 0};
-  SDL_GetWindowSize(window_, &size.width, &size.height);
-  return size;
 }
 
 bool Window::fills_the_screen(WindowSize size) const {

@@ -61,15 +61,16 @@ class Window {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   }
   bool is_maximized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
-  // The size it has, or has outside fullscreen.
-  WindowSize windowed_size() const;
+  // The size it was opened with, which it has again outside fullscreen.
+  WindowSize opened_size() const { return opened_size_; }
   // Whether a window of this size covers the whole screen it is on.
   bool fills_the_screen(WindowSize size) const;
   // The title says that the game is over.
   void show_ended() { SDL_SetWindowTitle(window_, kEndedTitle); }
 
  private:
-  Window(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+  Window(SDL_Window* window, SDL_Renderer* renderer, WindowSize opened_size)
+      : window_(window), renderer_(renderer), opened_size_(opened_size) {}
   void present_through_texture(const machine::Picture& picture);
 
   SDL_Window* window_;
@@ -77,6 +78,7 @@ class Window {
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0;
   int texture_height_ = 0;
+  WindowSize opened_size_;
   host::Scaler scaler_;
   // For a surface whose format is not 0xXXRRGGBB, and the texture's pixels.
   std::vector<std::uint32_t> staging_;
