@@ -9,14 +9,6 @@ namespace {
 // What is wrong with an option's value, when something is.
 using Refusal = std::optional<std::string>;
 
-std::optional<int> number_in(std::string_view text, int lowest, int highest) {
-  int number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (number < lowest || number > highest) return std::nullopt;
-  return number;
-}
-
 struct OptionSpec {
   std::string_view name;
   std::string_view value_name;  // empty for an option without a value
@@ -24,66 +16,47 @@ struct OptionSpec {
   Refusal (*apply)(Options& options, std::string_view value);
 };
 
+// An option without a value that sets a member.
+template <auto member, auto value>
+Refusal set(Options& options, std::string_view) {
+  options.*member = value;
+  return {};
+}
+
+template <auto member, int lowest, int highest, const char* takes>
+Refusal set_number(Options& options, std::string_view text) {
+  options.*member = whole_number_in(text, lowest, highest);
+  if (!(options.*member)) return takes;
+  return {};
+}
+
+template <auto member>
+Refusal set_file(Options& options, std::string_view text) {
+  if (text.empty()) return "a file name";
+  options.*member = text;
+  return {};
+}
+
+constexpr char kScaleTakes[] = "a whole number from 1 to 16";
+constexpr char kVolumeTakes[] = "a whole number from 0 to 100";
+
 constexpr std::array<OptionSpec, 11> kOptions = {{
-    {"--help", "", "show this help and end",
-     [](Options& o, std::string_view) -> Refusal {
-       o.help = true;
-       return {};
-     }},
+    {"--help", "", "show this help and end", &set<&Options::help, true>},
     {"--version", "", "show the versions of glimtok and SDL and end",
-     [](Options& o, std::string_view) -> Refusal {
-       o.version = true;
-       return {};
-     }},
-    {"--fullscreen", "", "fill the screen",
-     [](Options& o, std::string_view) -> Refusal {
-       o.fullscreen = true;
-       return {};
-     }},
-    {"--window", "", "play in a window",
-     [](Options& o, std::string_view) -> Refusal {
-       o.fullscreen = false;
-       return {};
-     }},
+     &set<&Options::version, true>},
+    {"--fullscreen", "", "fill the screen", &set<&Options::fullscreen, true>},
+    {"--window", "", "play in a window", &set<&Options::fullscreen, false>},
     {"--scale", "N", "make the window N times 320x240 (1 to 16)",
-     [](Options& o, std::string_view value) -> Refusal {
-       o.scale = number_in(value, 1, kScaleMax);
-       if (!o.scale) return "a whole number from 1 to 16";
-       return {};
-     }},
+     &set_number<&Options::scale, 1, kScaleMax, kScaleTakes>},
     {"--volume", "PERCENT", "the speaker's loudness (0 to 100)",
-     [](Options& o, std::string_view value) -> Refusal {
-       o.volume_percent = number_in(value, 0, kVolumeMaxPercent);
-       if (!o.volume_percent) return "a whole number from 0 to 100";
-       return {};
-     }},
-    {"--mute", "", "silence the speaker",
-     [](Options& o, std::string_view) -> Refusal {
-       o.mute = true;
-       return {};
-     }},
+     &set_number<&Options::volume_percent, 0, kVolumeMaxPercent, kVolumeTakes>},
+    {"--mute", "", "silence the speaker", &set<&Options::mute, true>},
     {"--quit-at-end", "", "close the window as soon as the game ends",
-     [](Options& o, std::string_view) -> Refusal {
-       o.quit_at_end = true;
-       return {};
-     }},
+     &set<&Options::quit_at_end, true>},
     {"--record", "FILE", "write the keys as the game reads them into FILE",
-     [](Options& o, std::string_view value) -> Refusal {
-       if (value.empty()) return "a file name";
-       o.record = value;
-       return {};
-     }},
-    {"--watch", "FILE", "play a recording back at its own pace",
-     [](Options& o, std::string_view value) -> Refusal {
-       if (value.empty()) return "a file name";
-       o.watch = value;
-       return {};
-     }},
-    {"-h", "", "",
-     [](Options& o, std::string_view) -> Refusal {
-       o.help = true;
-       return {};
-     }},
+     &set_file<&Options::record>},
+    {"--watch", "FILE", "play a recording back at its own pace", &set_file<&Options::watch>},
+    {"-h", "", "", &set<&Options::help, true>},
 }};
 
 const OptionSpec* find_option(std::string_view name) {
@@ -111,6 +84,14 @@ std::string make_usage() {
 }
 
 }  // namespace
+
+std::optional<int> whole_number_in(std::string_view text, int lowest, int highest) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (number < lowest || number > highest) return std::nullopt;
+  return number;
+}
 
 std::string_view usage_text() {
   static const std::string text = make_usage();

@@ -22,14 +22,6 @@ constexpr std::size_t kLargestFile = 64 * 1024;
 // How much of a skipped line its warning shows.
 constexpr std::size_t kShownLine = 60;
 
-std::optional<int> number_in(std::string_view text, int lowest, int highest) {
-  int number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (number < lowest || number > highest) return std::nullopt;
-  return number;
-}
-
 struct Word {
   std::string_view text;
   bool value;
@@ -47,14 +39,10 @@ std::optional<bool> yes_no(std::string_view text) {
 std::optional<WindowSize> size_in(std::string_view text) {
   const std::size_t by = text.find('x');
   if (by == std::string_view::npos) return std::nullopt;
-  const auto width = number_in(text.substr(0, by), kWindowUnitWidth, kWindowSideMax);
-  const auto height = number_in(text.substr(by + 1), kWindowUnitHeight, kWindowSideMax);
+  const auto width = whole_number_in(text.substr(0, by), kWindowUnitWidth, kWindowSideMax);
+  const auto height = whole_number_in(text.substr(by + 1), kWindowUnitHeight, kWindowSideMax);
   if (!width || !height) return std::nullopt;
   return WindowSize{*width, *height};
-}
-
-std::string yes_no_text(bool value) {
-  return value ? "yes" : "no";
 }
 
 // One key of the file: how its value is read (false: it cannot be) and written
@@ -66,47 +54,48 @@ struct Key {
   std::optional<std::string> (*write)(const Settings& settings);
 };
 
+template <bool Settings::*member>
+bool read_yes_no(Settings& settings, std::string_view text) {
+  const auto value = yes_no(text);
+  if (value) settings.*member = *value;
+  return value.has_value();
+}
+
+template <bool Settings::*member>
+std::optional<std::string> write_yes_no(const Settings& settings) {
+  return settings.*member ? "yes" : "no";
+}
+
+bool read_size(Settings& settings, std::string_view text) {
+  const auto value = size_in(text);
+  if (value) settings.window_size = *value;
+  return value.has_value();
+}
+
+std::optional<std::string> write_size(const Settings& settings) {
+  if (!settings.window_size) return std::nullopt;
+  return std::to_string(settings.window_size->width) + "x" +
+         std::to_string(settings.window_size->height);
+}
+
+bool read_volume(Settings& settings, std::string_view text) {
+  const auto value = whole_number_in(text, 0, kVolumeMaxPercent);
+  if (value) settings.volume_percent = *value;
+  return value.has_value();
+}
+
+std::optional<std::string> write_volume(const Settings& settings) {
+  return std::to_string(settings.volume_percent);
+}
+
 constexpr std::array<Key, 5> kKeys = {{
-    {"fullscreen", "yes or no",
-     [](Settings& s, std::string_view v) {
-       const auto value = yes_no(v);
-       if (value) s.fullscreen = *value;
-       return value.has_value();
-     },
-     [](const Settings& s) -> std::optional<std::string> { return yes_no_text(s.fullscreen); }},
-    {"window-size", "WIDTHxHEIGHT, at least 320x240",
-     [](Settings& s, std::string_view v) {
-       const auto value = size_in(v);
-       if (value) s.window_size = *value;
-       return value.has_value();
-     },
-     [](const Settings& s) -> std::optional<std::string> {
-       if (!s.window_size) return std::nullopt;
-       return std::to_string(s.window_size->width) + "x" + std::to_string(s.window_size->height);
-     }},
-    {"volume", "a whole number from 0 to 100",
-     [](Settings& s, std::string_view v) {
-       const auto value = number_in(v, 0, kVolumeMaxPercent);
-       if (value) s.volume_percent = *value;
-       return value.has_value();
-     },
-     [](const Settings& s) -> std::optional<std::string> {
-       return std::to_string(s.volume_percent);
-     }},
-    {"mute", "yes or no",
-     [](Settings& s, std::string_view v) {
-       const auto value = yes_no(v);
-       if (value) s.mute = *value;
-       return value.has_value();
-     },
-     [](const Settings& s) -> std::optional<std::string> { return yes_no_text(s.mute); }},
-    {"quit-at-end", "yes or no",
-     [](Settings& s, std::string_view v) {
-       const auto value = yes_no(v);
-       if (value) s.quit_at_end = *value;
-       return value.has_value();
-     },
-     [](const Settings& s) -> std::optional<std::string> { return yes_no_text(s.quit_at_end); }},
+    {"fullscreen", "yes or no", &read_yes_no<&Settings::fullscreen>,
+     &write_yes_no<&Settings::fullscreen>},
+    {"window-size", "WIDTHxHEIGHT, at least 320x240", &read_size, &write_size},
+    {"volume", "a whole number from 0 to 100", &read_volume, &write_volume},
+    {"mute", "yes or no", &read_yes_no<&Settings::mute>, &write_yes_no<&Settings::mute>},
+    {"quit-at-end", "yes or no", &read_yes_no<&Settings::quit_at_end>,
+     &write_yes_no<&Settings::quit_at_end>},
 }};
 
 const Key* find_key(std::string_view name) {

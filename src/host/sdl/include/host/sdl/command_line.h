@@ -37,6 +37,9 @@ struct UsageError {
 
 std::string_view usage_text();
 
+// The whole of `text` as a number from `lowest` to `highest`; nothing otherwise.
+std::optional<int> whole_number_in(std::string_view text, int lowest, int highest);
+
 // The arguments after the program's name. Each option is `--name`, and one
 // with a value is `--name VALUE` or `--name=VALUE`.
 std::variant<Options, UsageError> parse_command_line(std::span<const std::string_view> args);
