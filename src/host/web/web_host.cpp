@@ -21,10 +21,10 @@ EM_JS(void, page_fullscreen, (), { Module.glimtokPage.toggleFullscreen(); });
 // clang-format on
 
 // The scaler's 0x00RRGGBB as the bytes R, G, B, A of the canvas's ImageData.
-void to_image_data(std::uint32_t* pixels, std::size_t count) {
+void to_image_data(const std::uint32_t* scaled, std::uint32_t* image, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t p = pixels[i];
-    pixels[i] = 0xFF000000u | (p & 0x0000FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+    const std::uint32_t p = scaled[i];
+    image[i] = 0xFF000000u | (p & 0x0000FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
   }
 }
 
@@ -65,7 +65,8 @@ void WebHost::resize(int width, int height) {
   if (width == canvas_width_ && height == canvas_height_) return;
   canvas_width_ = width;
   canvas_height_ = height;
-  canvas_.assign(static_cast<std::size_t>(width) * height, 0);
+  scaled_.assign(static_cast<std::size_t>(width) * height, 0);
+  canvas_.assign(scaled_.size(), 0);
   canvas_changed_ = true;
   if (state_ == RunState::Ended) {
     present_if_needed(Clock::now(), false);
@@ -115,10 +116,11 @@ void WebHost::present_if_needed(Clock::time_point now, bool cursor_allowed) {
   if (canvas_changed_) scaler_.forget();
   machine::render_picture_into(machine_.video, cursor, picture_);
   const host::RowSpan rows =
-      scaler_.scale(picture_, {canvas_.data(), canvas_width_, canvas_height_, canvas_width_});
+      scaler_.scale(picture_, {scaled_.data(), canvas_width_, canvas_height_, canvas_width_});
   if (!rows.empty()) {
-    std::uint32_t* first = canvas_.data() + static_cast<std::size_t>(rows.first) * canvas_width_;
-    to_image_data(first, static_cast<std::size_t>(rows.end - rows.first) * canvas_width_);
+    const std::size_t first = static_cast<std::size_t>(rows.first) * canvas_width_;
+    to_image_data(scaled_.data() + first, canvas_.data() + first,
+                  static_cast<std::size_t>(rows.end - rows.first) * canvas_width_);
     page_present(canvas_.data(), canvas_width_, canvas_height_, rows.first, rows.end);
   }
   canvas_changed_ = false;

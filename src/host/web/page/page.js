@@ -172,8 +172,33 @@
   });
 
   // The canvas has as many pixels as the device shows of it, so the program's
-  // own scaler decides every one of them.
-  function resize(width, height) {
+  // own scaler decides every one of them: its box is a whole number of device
+  // pixels, the largest that fits the frame.
+  const frame = document.getElementById('frame');
+  // Layout places boxes in 1/64 CSS pixels: the largest size up to `size`
+  // device pixels that a box can have exactly.
+  function laidOut(size) {
+    for (let s = size; s > size - 256 && s > 0; --s) {
+      const units = s / devicePixelRatio * 64;
+      if (Math.abs(units - Math.round(units)) < 1e-6) return s;
+    }
+    return size;
+  }
+  function resize(entry) {
+    const box = entry && entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+    const css = frame.getBoundingClientRect();
+    let width = Math.floor(css.width * devicePixelRatio);
+    let height = Math.floor(css.height * devicePixelRatio);
+    // The device pixel box is exact where the browser reports it truly; not
+    // where the pixel ratio is emulated.
+    if (box && Math.abs(box.inlineSize - width) <= 1 && Math.abs(box.blockSize - height) <= 1) {
+      width = box.inlineSize;
+      height = box.blockSize;
+    }
+    width = laidOut(width);
+    height = laidOut(height);
+    canvas.style.width = width / devicePixelRatio + 'px';
+    canvas.style.height = height / devicePixelRatio + 'px';
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
@@ -182,18 +207,13 @@
     if (ready) call('glimtok_resize', width, height);
   }
   function observeSize() {
-    const observer = new ResizeObserver(([entry]) => {
-      const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-      resize(box ? box.inlineSize : Math.round(entry.contentRect.width * devicePixelRatio),
-             box ? box.blockSize : Math.round(entry.contentRect.height * devicePixelRatio));
-    });
+    const observer = new ResizeObserver(([entry]) => resize(entry));
     try {
-      observer.observe(canvas, {box: 'device-pixel-content-box'});
+      observer.observe(frame, {box: 'device-pixel-content-box'});
     } catch (error) {
-      observer.observe(canvas);
+      observer.observe(frame);
     }
-    resize(Math.round(canvas.clientWidth * devicePixelRatio),
-           Math.round(canvas.clientHeight * devicePixelRatio));
+    resize(null);
   }
 
   function start() {
