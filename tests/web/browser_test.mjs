@@ -1,0 +1,240 @@
+#!/usr/bin/env node
+// The web page in Debian's Chromium against the replay tool: for each key
+// script, the page's picture equals the replay's final.png pixel for pixel,
+// the canvas as shown has the same colour at the centre of every source
+// pixel, and the exit code and the speaker log are the replay's. At the title
+// the page wakes for nothing.
+//
+// Usage: browser_test.mjs --site DIR --replay PATH [--chromium PATH] [--only NAME]
+//                         [--shots DIR]   (keeps each case's screenshot there)
+// Exit status: 0 all passed, 1 a failure, 77 no Chromium here (skipped).
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serveSite } from '../../scripts/serve-site.mjs';
+import { readPng } from './png.mjs';
+import { chromiumArguments } from './chromium.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const options = {chromium: '/usr/bin/chromium'};
+for (let i = 2; i + 1 < process.argv.length; i += 2) {
+  options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+}
+
+const kGraphicsPalette = [0x000000, 0x00AAAA, 0xAA00AA, 0xAAAAAA];
+const kTextPalette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
+                      0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF,
+                      0xFFFF55, 0xFFFFFF];
+// A desktop window whose canvas has 1280x960 device pixels: every source
+// pixel is at least two device pixels wide and tall, so its centre is its own colour.
+const kDesktop = {viewport: {width: 1280, height: 1000}, deviceScaleFactor: 1};
+
+// Each case: a key script (or keys pressed, or on-screen keys tapped, that type it).
+const kCases = [
+  {name: 'title', script: '', quietTitle: true},
+  {name: 'whole_match_to_its_end', script: '1CcHObGNaFMEdLKJi'},
+  {name: 'match_in_play', script: '1CcHOb'},
+  {name: 'practice_with_clears', script: '3ABCqHIOqJ'},
+  {name: 'credits', script: '2'},
+  {name: 'poem', script: '2p', blinks: true},
+  {name: 'credits_poem_and_back', script: '2px'},
+  {name: 'extended_keys', script: '1{Up}{Down}{Left}b'},
+  {name: 'more_keys_than_the_buffer_holds', script: '3' + 'ABCDEFGHIJKLMNOq'.repeat(2) + 'Ax'},
+  {name: 'ctrl_break', script: '1A{CtrlBreak}'},
+  {name: 'farewell', script: 'x'},
+  {name: 'keys_pressed', script: '1{Up}c{Down}', press: ['1', 'ArrowUp', 'c', 'ArrowDown']},
+  {name: 'ctrl_pause', script: '3A{CtrlBreak}', press: ['3', 'Shift+A', 'Control+Pause']},
+  {name: 'keys_tapped_on_a_phone', script: '3abqc', tap: ['3', 'a', 'b', 'q', 'c'],
+   context: {viewport: {width: 400, height: 800}, deviceScaleFactor: 3.5, isMobile: true,
+             hasTouch: true}},
+  {name: 'device_pixel_ratio_1_5', script: '1CcH',
+   context: {viewport: {width: 854, height: 680}, deviceScaleFactor: 1.5}},
+];
+
+function replay(script) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'glimtok-web-'));
+  const run = spawnSync(options.replay, ['--out', folder, script], {encoding: 'utf8'});
+  const result = {
+    exitCode: run.status,
+    picture: readPng(fs.readFileSync(path.join(folder, 'final.png'))),
+    speakerLog: fs.readFileSync(path.join(folder, 'speaker.log'), 'utf8').split('\n')
+                    .filter(Boolean),
+  };
+  fs.rmSync(folder, {recursive: true, force: true});
+  return result;
+}
+
+// Counts every timer and animation-frame callback that the page runs.
+function countWakeUps() {
+  window.wakeUps = 0;
+  for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
+    const original = window[name];
+    window[name] = function(callback, ...rest) {
+      const counted = typeof callback === 'function'
+          ? function(...args) {
+            ++window.wakeUps;
+            return callback.apply(this, args);
+          }
+          : callback;
+      return original.call(window, counted, ...rest);
+    };
+  }
+}
+
+const settled = () => ['waiting', 'ended'].includes(window.glimtok && window.glimtok.state);
+
+// The 4:3 rectangle of the canvas, as the scaler lays it out.
+function letterbox(width, height) {
+  const area = width * 3 >= height * 4 ? {width: Math.floor(height * 4 / 3), height}
+                                        : {width, height: Math.floor(width * 3 / 4)};
+  return {...area, x: Math.floor((width - area.width) / 2),
+          y: Math.floor((height - area.height) / 2)};
+}
+
+async function check(browser, url, testCase, faults) {
+  const expected = replay(testCase.script);
+  const context = await browser.newContext(testCase.context || kDesktop);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.addInitScript(countWakeUps);
+  await page.goto(url);
+  await page.waitForFunction(settled, null, {timeout: 10000});
+
+  if (testCase.quietTitle) {
+    const before = await page.evaluate(() => window.wakeUps);
+    await page.waitForTimeout(2000);
+    const after = await page.evaluate(() => [window.wakeUps, glimtok.state]);
+    if (after[0] !== before || after[1] !== 'waiting') {
+      faults.push(`the title woke the page ${after[0] - before} times in 2 s`);
+    }
+  }
+  if (testCase.press) {
+    for (const key of testCase.press) await page.keyboard.press(key);
+  } else if (testCase.tap) {
+    for (const key of testCase.tap) await page.tap(`#keys button[data-key="${key}"]`);
+  } else {
+    await page.evaluate((script) => glimtok.type(script), testCase.script);
+  }
+  await page.waitForFunction(settled, null, {timeout: 15000});
+  if (testCase.blinks) {
+    const before = await page.evaluate(() => window.wakeUps);
+    await page.waitForTimeout(600);
+    if (await page.evaluate(() => window.wakeUps) === before) {
+      faults.push('the text cursor never blinked');
+    }
+  }
+
+  const shown = await page.evaluate(() => {
+    const p = glimtok.picture();
+    const canvas = document.getElementById('screen');
+    return {state: glimtok.state, exitCode: glimtok.exitCode, speakerLog: glimtok.speakerLog(),
+            mode: p.mode, width: p.width, height: p.height, cursor: p.cursor,
+            pixels: Array.from(p.pixels), canvas: [canvas.width, canvas.height],
+            box: [canvas.getBoundingClientRect().left, canvas.getBoundingClientRect().top,
+                  canvas.getBoundingClientRect().width, canvas.getBoundingClientRect().height],
+            ratio: devicePixelRatio};
+  });
+  // The whole page in device pixels; the canvas is the part its box covers.
+  const shot = await page.screenshot();
+  if (options.shots) fs.writeFileSync(path.join(options.shots, `${testCase.name}.png`), shot);
+  const screenshot = readPng(shot);
+  await context.close();
+
+  if (errors.length) faults.push(`page errors: ${errors.join('; ')}`);
+  const replayEnded = expected.exitCode !== 3;
+  if (replayEnded !== (shown.state === 'ended')) {
+    faults.push(`state ${shown.state}, while the replay exited with ${expected.exitCode}`);
+  } else if (replayEnded && shown.exitCode !== expected.exitCode) {
+    faults.push(`exit code ${shown.exitCode}, the replay's ${expected.exitCode}`);
+  }
+  if (JSON.stringify(shown.speakerLog) !== JSON.stringify(expected.speakerLog)) {
+    faults.push(`speaker log [${shown.speakerLog}], the replay's [${expected.speakerLog}]`);
+  }
+  if (shown.width !== expected.picture.width || shown.height !== expected.picture.height) {
+    faults.push(`picture ${shown.width}x${shown.height}, the replay's ` +
+                `${expected.picture.width}x${expected.picture.height}`);
+    return;
+  }
+  const palette = shown.mode === 'graphics' ? kGraphicsPalette : kTextPalette;
+  let differing = 0;
+  for (let y = 0; y < shown.height; ++y) {
+    for (let x = 0; x < shown.width; ++x) {
+      if (palette[shown.pixels[y * shown.width + x]] !== expected.picture.rgb(x, y)) ++differing;
+    }
+  }
+  if (differing) faults.push(`${differing} pixels of the picture differ from final.png`);
+
+  // Layout works in 1/64 CSS pixels, and the canvas is drawn snapped to device pixels.
+  const shownSize = [shown.box[2] * shown.ratio, shown.box[3] * shown.ratio];
+  if (Math.round(shownSize[0]) !== shown.canvas[0] || Math.round(shownSize[1]) !== shown.canvas[1]) {
+    faults.push(`the canvas has ${shown.canvas.join('x')} pixels but covers ` +
+                `${shownSize.join('x')} device pixels`);
+    return;
+  }
+  const area = letterbox(shown.canvas[0], shown.canvas[1]);
+  area.x += Math.round(shown.box[0] * shown.ratio);
+  area.y += Math.round(shown.box[1] * shown.ratio);
+  const cursor = shown.mode === 'text' && shown.state !== 'ended' ? shown.cursor : null;
+  let unlike = 0;
+  let example = '';
+  for (let y = 0; y < shown.height; ++y) {
+    for (let x = 0; x < shown.width; ++x) {
+      // The blinking cursor is the two bottom lines of its cell.
+      if (cursor && y >> 3 === cursor.row && x >> 3 === cursor.column && (y & 7) >= 6) continue;
+      const sx = area.x + Math.floor((2 * x + 1) * area.width / (2 * shown.width));
+      const sy = area.y + Math.floor((2 * y + 1) * area.height / (2 * shown.height));
+      const want = palette[shown.pixels[y * shown.width + x]];
+      const got = screenshot.rgb(sx, sy);
+      if (got !== want) {
+        if (!unlike++) example = ` (first at ${x},${y}: #${got.toString(16)} for #${want.toString(16)})`;
+      }
+    }
+  }
+  if (unlike) faults.push(`${unlike} source pixels look different on the canvas${example}`);
+}
+
+async function main() {
+  if (!fs.existsSync(options.chromium)) {
+    console.log(`SKIP: no Chromium at ${options.chromium} (Debian's chromium package)`);
+    return 77;
+  }
+  if (!options.site || !fs.existsSync(path.join(options.site, 'index.html'))) {
+    console.log(`not ok: the site ${options.site} is not built (cmake --build --preset web)`);
+    return 1;
+  }
+  let chromium;
+  try {
+    ({chromium} = await import('playwright-core'));
+  } catch (error) {
+    console.log(`not ok: playwright-core is missing: run npm ci in ${here}`);
+    return 1;
+  }
+  const {server, url} = await serveSite(options.site);
+  // Each launch has a fresh profile of its own, removed when it closes.
+  const browser = await chromium.launch({executablePath: options.chromium,
+                                         args: chromiumArguments(), headless: true});
+  let failed = 0;
+  try {
+    for (const testCase of kCases) {
+      if (options.only && options.only !== testCase.name) continue;
+      const faults = [];
+      try {
+        await check(browser, url, testCase, faults);
+      } catch (error) {
+        faults.push(error.message.split('\n')[0]);
+      }
+      console.log(`${faults.length ? 'not ok' : 'ok'} - ${testCase.name}` +
+                  faults.map((fault) => `\n    ${fault}`).join(''));
+      if (faults.length) ++failed;
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  return failed ? 1 : 0;
+}
+
+process.exit(await main());
