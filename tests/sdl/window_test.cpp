@@ -600,7 +600,7 @@ void PrintTo(const FanfareEndCase& end, std::ostream* out) {
 
 class EndInTheFanfare : public GameWindow, public ::testing::WithParamInterface<FanfareEndCase> {};
 
-TEST_P(EndInTheFanfare, EndsAt255AtOnceAndCutsTheTone) {
+TEST_P(EndInTheFanfare, EndsWithinItsLimitAt255AndCutsTheTone) {
   const FanfareEndCase& end = GetParam();
   const std::string audio = folder_.path() / "audio.raw";
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio)));
@@ -706,7 +706,7 @@ class BlockedOutput : public GameWindow, public ::testing::WithParamInterface<Fa
   }
 };
 
-TEST_P(BlockedOutput, LeavesTheWindowRepaintingAndTheWayOutOpen) {
+TEST_P(BlockedOutput, LeavesTheWindowRepaintingAndEndsWithin100ms) {
   ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::UnreadPipe));
   expect_shows(screen_after(""), "the title menu");
   const int poem = static_cast<int>(RunScript("2p").standard_output.size());
@@ -802,7 +802,7 @@ INSTANTIATE_TEST_SUITE_P(SignalsAndKeys, GameEnd,
 // A signal at a fixed moment after exec, while the game is still starting.
 class EarlySignal : public GameWindow, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(EarlySignal, EndsTheGameAt255FromTheFirstMilliseconds) {
+TEST_P(EarlySignal, EndsTheGameAt255WhenItComesWithinTheFirstMilliseconds) {
   const EndCase& end = GetParam();
   Environment environment = display_->environment();
   environment["XDG_CONFIG_HOME"] = (folder_.path() / "config").string();
