@@ -108,9 +108,12 @@ void Console::write_failure_line(std::string_view text) {
 
 void Console::take_ctrl_break() {
   if (!machine_.ctrl_break.exchange(false)) return;
+  const bool echoed = machine_.ctrl_break_echoed.exchange(false);
   machine_.keyboard.clear();
   pending_scan_code_.reset();
-  write_failure_line("^C");
+  // The screen shows "^C" either way; standard error gets what the terminal has not shown.
+  put_on_screen("^C\r\n");
+  emit(Stream::Error, echoed ? "\n" : "^C\n");
   halt(255);
 }
 

@@ -185,6 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
             "WhileWaitingForAKey", {}, true, "", [](Console& console) { console.read_key(); }}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(ConsoleTest, CtrlBreakThatTheTerminalEchoedWritesOnlyTheLineEnd) {
+  host.machine.ctrl_break_echoed = true;
+  host.machine.ctrl_break = true;
+  EXPECT_EQ(run([&] { console.read_key(); }), 255);
+  EXPECT_EQ(host.error, "\n");
+  EXPECT_EQ(row_text(0), "^C");
+  EXPECT_FALSE(host.machine.ctrl_break_echoed);
+}
+
 struct FailedWriteCase {
   std::string name;
   std::function<void(Console&)> write;

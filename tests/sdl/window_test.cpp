@@ -4,7 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +44,8 @@
 #include "support/screen_compare.h"
 #include "support/virtual_display.h"
 #include "xwd_image.h"
+
+extern char** environ;
 
 namespace glimtok::sdl {
 namespace {
@@ -925,6 +930,89 @@ TEST_F(GameWindow, QuitAtEndClosesTheWindowWithTheFarewell) {
   EXPECT_EQ(exit->code, 0);
   EXPECT_LT(exit->when - asked, milliseconds(100));
   EXPECT_EQ(output(), RunScript("x").standard_output);
+}
+
+// The game started in a terminal of its own (a pseudo-terminal whose driver
+// echoes Ctrl+C as "^C" and sends SIGINT), and all that the terminal showed.
+class GameInATerminal : public GameWindow {
+ protected:
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (terminal_ >= 0) ::close(terminal_);
+    GameWindow::TearDown();
+  }
+
+  void start_in_terminal() {
+    std::vector<std::string> variables;
+    const Environment environment = display_->environment();
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string text = *entry;
+      if (!environment.contains(text.substr(0, text.find('=')))) variables.push_back(text);
+    }
+    for (const auto& [name, value] : environment) {
+      if (value) variables.push_back(name + "=" + *value);
+    }
+    variables.push_back("XDG_CONFIG_HOME=" + (folder_.path() / "config").string());
+    std::vector<char*> variable_pointers;
+    for (std::string& variable : variables) variable_pointers.push_back(variable.data());
+    variable_pointers.push_back(nullptr);
+    std::string program = kGlimtok;
+    std::string quit_at_end = kQuitAtEnd[0];
+    char* argv[] = {program.data(), quit_at_end.data(), nullptr};
+    pid_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      ::execve(argv[0], argv, variable_pointers.data());
+      ::_exit(127);
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (window_.empty() && std::chrono::steady_clock::now() < give_up) {
+      const auto found = x_tool({"xdotool", "search", "--name", "^Glim-Tok$"});
+      window_ = found.substr(0, found.find('\n'));
+      if (window_.empty()) std::this_thread::sleep_for(milliseconds(20));
+    }
+    ASSERT_FALSE(window_.empty()) << "no window titled Glim-Tok";
+  }
+
+  // Everything the terminal showed until the game ended, and its exit status.
+  std::pair<std::string, int> shown_until_the_end() {
+    std::string shown;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    pollfd readable{terminal_, POLLIN, 0};
+    while (std::chrono::steady_clock::now() < give_up && ::poll(&readable, 1, 100) >= 0) {
+      if ((readable.revents & (POLLIN | POLLHUP)) == 0) continue;
+      std::array<char, 256> buffer{};
+      const ssize_t got = ::read(terminal_, buffer.data(), buffer.size());
+      if (got <= 0) break;  // EIO: the game, the terminal's last user, has gone
+      shown.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    int status = 0;
+    while (std::chrono::steady_clock::now() < give_up && pid_ > 0) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+      } else {
+        std::this_thread::sleep_for(milliseconds(10));
+      }
+    }
+    if (pid_ > 0) return {shown, -1};
+    return {shown, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  }
+
+  pid_t pid_ = -1;
+  int terminal_ = -1;
+};
+
+TEST_F(GameInATerminal, CtrlCTypedThereShowsCaretCOnce) {
+  ASSERT_NO_FATAL_FAILURE(start_in_terminal());
+  expect_shows(screen_after(""), "the title menu");
+  ASSERT_EQ(::write(terminal_, "\x03", 1), 1);
+  const auto [shown, code] = shown_until_the_end();
+  EXPECT_EQ(code, 255);
+  // The terminal's echo, then our line end through its output processing.
+  EXPECT_EQ(shown, "^C\r\n");
 }
 
 struct NoDisplayCase {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +64,15 @@ void forget_empty_driver_variables() {
   }
 }
 
+// Whether Ctrl+C typed in the terminal that standard error writes to is shown
+// there as "^C" already: our controlling terminal (tcgetpgrp answers only for
+// that one), echoing control characters.
+bool terminal_echoes_ctrl_c() {
+  termios modes{};
+  if (::tcgetpgrp(STDERR_FILENO) < 0 || ::tcgetattr(STDERR_FILENO, &modes) != 0) return false;
+  return (modes.c_lflag & ECHO) != 0 && (modes.c_lflag & ECHOCTL) != 0;
+}
+
 }  // namespace
 
 SdlHost::SdlHost(const Options& options, const Settings& kept,
@@ -80,7 +90,8 @@ SdlHost::SdlHost(const Options& options, const Settings& kept,
   // A program that waits for keys has no reason to keep the screen saver off.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_LogSetOutputFunction(&discard_log, nullptr);
-  signals_ = std::make_unique<SignalWatcher>([this](int signal) { on_signal(signal); });
+  signals_ = std::make_unique<SignalWatcher>(
+      [this](int signal, bool from_terminal) { on_signal(signal, from_terminal); });
 }
 
 SdlHost::~SdlHost() {
@@ -121,8 +132,9 @@ void SdlHost::finish() {
   window_.reset();
 }
 
-void SdlHost::on_signal(int signal) {
+void SdlHost::on_signal(int signal, bool from_terminal) {
   if (signal == SIGINT) {
+    if (from_terminal && terminal_echoes_ctrl_c()) machine_.ctrl_break_echoed = true;
     press_ctrl_break(Clock::now());
   } else {
     speaker_.silence();

@@ -22,16 +22,18 @@ void block_watched_signals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-SignalWatcher::SignalWatcher(std::function<void(int)> on_signal)
+SignalWatcher::SignalWatcher(std::function<void(int, bool)> on_signal)
     : on_signal_(std::move(on_signal)) {
   const sigset_t set = watched_signals();
   block_watched_signals();
   thread_ = std::thread([this, set] {
     for (;;) {
-      int signal = 0;
-      if (sigwait(&set, &signal) != 0) continue;
+      siginfo_t info{};
+      const int signal = sigwaitinfo(&set, &info);
+      if (signal < 0) continue;
       if (stopping_) return;
-      on_signal_(signal);
+      // A terminal's driver sends its signals as the kernel, a process as a user.
+      on_signal_(signal, info.si_code == SI_KERNEL);
     }
   });
 }
@@ -39,7 +41,7 @@ SignalWatcher::SignalWatcher(std::function<void(int)> on_signal)
 SignalWatcher::~SignalWatcher() {
   stopping_ = true;
   // Any of the watched signals wakes the thread; it is blocked everywhere, so
-  // it stays pending for sigwait.
+  // it stays pending for sigwaitinfo.
   pthread_kill(thread_.native_handle(), SIGHUP);
   thread_.join();
 }

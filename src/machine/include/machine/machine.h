@@ -19,6 +19,9 @@ struct Machine {
   Speaker speaker;
   // Set by Ctrl+Break, also from a signal handler; taken by the console.
   std::atomic<bool> ctrl_break{false};
+  // Set with it when the terminal has shown "^C" for the break already (its
+  // echo of Ctrl+C), so that only the line end is left to write.
+  std::atomic<bool> ctrl_break_echoed{false};
 };
 
 }  // namespace glimtok::machine

@@ -73,7 +73,7 @@ class SdlHost final : public machine::Host {
   bool output_is_terminal() const override { return output_is_terminal_; }
 
  private:
-  void on_signal(int signal);
+  void on_signal(int signal, bool from_terminal);
   void wake();
   void handle(const SDL_Event& event);
   void handle_pending_events();

@@ -1,6 +1,6 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP, taken on a thread of their own with sigwait, so
-// that what they cause runs as ordinary code rather than in a signal handler.
+// SIGINT, SIGTERM and SIGHUP, taken on a thread of their own with sigwaitinfo,
+// so that what they cause runs as ordinary code rather than in a signal handler.
 
 #include <atomic>
 #include <functional>
@@ -10,20 +10,21 @@ namespace glimtok::sdl {
 
 // Blocks the three signals in the calling thread. The first thing main does,
 // so that from then on each of them waits for the watcher instead of ending
-// the process; only the dynamic loader's time before main stays uncovered.
+// the process (glimtok's launcher has blocked them before the libraries load).
 void block_watched_signals();
 
 class SignalWatcher {
  public:
   // Blocks the three signals in the calling thread, and so in every thread
   // it starts from now on; construct it before any other thread exists.
-  explicit SignalWatcher(std::function<void(int signal)> on_signal);
+  // `from_terminal`: the terminal's driver sent it (Ctrl+C typed there), not a process.
+  explicit SignalWatcher(std::function<void(int signal, bool from_terminal)> on_signal);
   SignalWatcher(const SignalWatcher&) = delete;
   SignalWatcher& operator=(const SignalWatcher&) = delete;
   ~SignalWatcher();
 
  private:
-  std::function<void(int)> on_signal_;
+  std::function<void(int, bool)> on_signal_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
