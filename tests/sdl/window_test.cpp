@@ -331,6 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WindowOptions,
     ::testing::Values(PlacementCase{"ScaleTwo", {"--scale=2"}, 640, 480},
                       PlacementCase{"ScaleFour", {"--scale", "4"}, 1280, 960},
+                      // No larger than the test's 1280x1024 screen.
+                      PlacementCase{"ScaleSixteen", {"--scale", "16"}, 1280, 1024},
                       PlacementCase{
                           "WindowAfterFullscreen", {"--fullscreen", "--window"}, 960, 720}),
     [](const auto& info) { return info.param.name; });
@@ -1493,6 +1495,27 @@ TEST_F(SettingsWindow, ThatCannotBeSavedAreSaidSoOnceAndTheGameGoesOn) {
   EXPECT_TRUE(error_text.starts_with("glimtok: cannot save the settings: /proc/glimtok: "))
       << error_text;
   EXPECT_EQ(std::count(error_text.begin(), error_text.end(), '\n'), 1) << error_text;
+}
+
+TEST_F(SettingsWindow, F11AtTheLastScreenTogglesFullscreenAndLeavesItThere) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  expect_shows(screen_after(""), "the title menu");
+  press("x");
+  const machine::Picture farewell = replay_final_png("x");
+  expect_shows_one_of({farewell}, "the farewell");
+  press("F11");
+  expect_settings(format_settings(settings_with([](Settings& s) { s.fullscreen = true; })),
+                  "after F11 at the last screen");
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (grab().value_or(XwdImage{}).width != 1280 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  expect_shows_one_of({farewell}, "the farewell in fullscreen");
+  ASSERT_FALSE(game_->wait(milliseconds(300))) << "F11 ended it";
+  press("Escape");
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
 }
 
 TEST_F(SettingsWindow, QuitAtEndSkipsTheLastScreen) {

@@ -109,19 +109,25 @@ WindowSize default_window_size(int desktop_width, int desktop_height) {
   return {kUnitWidth * multiple, kUnitHeight * multiple};
 }
 
+WindowSize window_size_on(std::optional<WindowSize> asked, int desktop_width, int desktop_height) {
+  const bool known = desktop_width > 0 && desktop_height > 0;
+  if (!asked) {
+    return known ? default_window_size(desktop_width, desktop_height)
+                 : WindowSize{kUnitWidth, kUnitHeight};
+  }
+  WindowSize size = *asked;
+  if (known) size = {std::min(size.width, desktop_width), std::min(size.height, desktop_height)};
+  return {std::max(size.width, kUnitWidth), std::max(size.height, kUnitHeight)};
+}
+
 std::unique_ptr<Window> Window::open(const WindowPlacement& placement, std::string& error) {
   // Without this SDL backs the window's surface with a GPU renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const QuietStandardError quiet;
   if (!start_video(error)) return nullptr;
   SDL_DisplayMode desktop{};
-  WindowSize size{kUnitWidth, kUnitHeight};
-  if (placement.size) {
-    size = *placement.size;
-  } else if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-    size = default_window_size(desktop.w, desktop.h);
-  }
-  size = {std::max(size.width, kUnitWidth), std::max(size.height, kUnitHeight)};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {};
+  const WindowSize size = window_size_on(placement.size, desktop.w, desktop.h);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -29,6 +29,11 @@ struct WindowSize {
 };
 // The largest whole multiple of 320x240 within three quarters of the desktop.
 WindowSize default_window_size(int desktop_width, int desktop_height);
+// The size the window opens with: the one asked for (a kept size, --scale) no
+// larger than the desktop, so that a damaged setting cannot ask for a picture
+// of gigabytes, and never below 320x240; without one, the default. A desktop
+// of unknown size (0x0) bounds nothing.
+WindowSize window_size_on(std::optional<WindowSize> asked, int desktop_width, int desktop_height);
 
 // How the window first appears.
 struct WindowPlacement {
