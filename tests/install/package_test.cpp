@@ -195,6 +195,8 @@ TEST_F(Package, ItsGameOpensItsWindowOnADisplayAndEndsOnSigterm) {
   const VirtualDisplay display(1280, 1024);
   testing::Environment environment = display.environment();
   environment["SDL_AUDIODRIVER"] = "dummy";
+  // Settings of the test's own: the user's could ask for fullscreen.
+  environment["XDG_CONFIG_HOME"] = (Root() / "config").string();
   ChildProcess game({{(Root() / "usr/bin/glimtok").string()}, environment});
   std::string window;
   for (const auto deadline = std::chrono::steady_clock::now() + 10s;

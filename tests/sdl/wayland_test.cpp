@@ -78,7 +78,9 @@ class Weston {
   std::string log() const { return server_->standard_error(); }
   // The environment of a client of this compositor and of no X server.
   Environment client_environment() const {
+    // Settings of the test's own, never the user's.
     return {{"XDG_RUNTIME_DIR", runtime_.string()},
+            {"XDG_CONFIG_HOME", (runtime_ / "config").string()},
             {"WAYLAND_DISPLAY", socket_},
             {"DISPLAY", std::nullopt},
             {"SDL_VIDEODRIVER", std::nullopt},
