@@ -144,6 +144,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"" + std::string(60, 'a') + "...\": not a key = value line"}),
     [](const auto& info) { return info.param.name; });
 
+TEST(SettingsText, OfSomethingElseNamesItsFirstFiveBadLinesAndCountsTheRest) {
+  std::string text = "volume = 35\n";
+  for (int i = 0; i < 1000; ++i)
+    text +=
+        "\x7f"
+        "ELF garbage\n";
+  const ReadSettings read = parse_settings(text, "settings");
+  EXPECT_EQ(read.settings.volume_percent, 35);
+  ASSERT_EQ(read.skipped.size(), 6u);
+  EXPECT_EQ(read.skipped[0], "settings:2: skipped \"?ELF garbage\": not a key = value line");
+  EXPECT_EQ(read.skipped[4], "settings:6: skipped \"?ELF garbage\": not a key = value line");
+  EXPECT_EQ(read.skipped[5], "settings: skipped 995 more lines that cannot be read");
+}
+
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(folder_.path()); }

@@ -1416,6 +1416,18 @@ TEST_F(SettingsWindow, KeepFullscreenAndTheVolumeForTheNextRunAndOptionsOnlyForO
   ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("1axx"));
   EXPECT_EQ(loudest(muted), 0) << "muted";
   EXPECT_EQ(ReadFile(settings_file()), format_settings(quieter)) << "the options were saved";
+
+  const std::string louder = folder_.path() / "louder.raw";
+  window_.clear();
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(louder), OutputTo::Captured, {"--volume", "70"}));
+  expect_title_at(1280, 1024, "fullscreen as kept");
+  press("1");
+  press("a");
+  press("x");
+  expect_shows(screen_after("1ax"), "the title menu after the louder click");
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("1axx"));
+  EXPECT_EQ(loudest(louder), SpeakerOutput::kAmplitude * 70 / 100) << "the click at 70%";
+  EXPECT_EQ(ReadFile(settings_file()), format_settings(quieter)) << "--volume was saved";
 }
 
 TEST_F(SettingsWindow, FullscreenAndScaleOptionsOverrideAKeptWindowAndAreNotSaved) {

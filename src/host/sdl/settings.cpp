@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 
 // A file larger than this is no settings file of ours; only its start is read.
 constexpr std::size_t kLargestFile = 64 * 1024;
+// How many skipped lines are named, so that a file of something else cannot
+// flood standard error.
+constexpr int kNamedSkips = 5;
 // How much of a skipped line its warning shows.
 constexpr std::size_t kShownLine = 60;
 
@@ -172,15 +175,22 @@ std::optional<fs::path> settings_path(const char* xdg_config_home, const char* h
 ReadSettings parse_settings(std::string_view text, const std::string& name) {
   ReadSettings read;
   int number = 0;
+  int skipped = 0;
   while (!text.empty()) {
     ++number;
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (auto why = read_line(line, read.settings)) {
+      ++skipped;
+      if (skipped > kNamedSkips) continue;
       read.skipped.push_back(name + ":" + std::to_string(number) + ": skipped \"" +
                              shown(trimmed(line)) + "\": " + *why);
     }
+  }
+  if (skipped > kNamedSkips) {
+    read.skipped.push_back(name + ": skipped " + std::to_string(skipped - kNamedSkips) +
+                           " more lines that cannot be read");
   }
   return read;
 }
