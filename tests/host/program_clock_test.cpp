@@ -76,5 +76,20 @@ TEST(ProgramClock, IsTheWallClockAfterAKeyWait) {
   EXPECT_FALSE(clock.act(now + milliseconds(2501)).caught_up);
 }
 
+TEST(ProgramClock, CountsTheHostsOwnWorkInACallAsLatenessNotAsTheTone) {
+  ProgramClock clock(milliseconds(250));
+  clock.waited_for_key();
+  // Sound(50) opens the audio device first, which takes 7 ms; then Delay(50); NoSound.
+  clock.host_took(milliseconds(7));
+  const auto start = clock.act(t0 + milliseconds(7));
+  EXPECT_TRUE(start.caught_up);
+  EXPECT_EQ(start.time, t0) << "the tone keeps the moment the program made it";
+  const auto now = delay(clock, 50, t0 + milliseconds(7), microseconds(400));
+  EXPECT_EQ(clock.act(now).time - start.time, milliseconds(50));
+  // Beyond the slack the program's time catches up with the wall clock.
+  clock.host_took(milliseconds(300));
+  EXPECT_EQ(clock.act(now + milliseconds(300)).time, now + milliseconds(300));
+}
+
 }  // namespace
 }  // namespace glimtok::host

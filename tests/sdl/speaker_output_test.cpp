@@ -141,6 +141,66 @@ TEST_F(DiskSpeaker, SilenceStopsTheToneAtOnce) {
   for (std::size_t i = silenced_by; i < stream.size(); ++i) ASSERT_EQ(stream[i], 0) << i;
 }
 
+// The stream as the disk driver wrote it since the device last opened.
+std::vector<std::int16_t> written(const std::filesystem::path& path) {
+  const std::string bytes = glimtok::testing::ReadFile(path);
+  std::vector<std::int16_t> stream(bytes.size() / 2);
+  std::memcpy(stream.data(), bytes.data(), stream.size() * 2);
+  return stream;
+}
+
+std::vector<glimtok::testing::Run> tones_in(const std::vector<std::int16_t>& stream) {
+  std::vector<glimtok::testing::Run> tones;
+  for (const auto& run : runs_of(stream)) {
+    if (run.sounding) tones.push_back(run);
+  }
+  return tones;
+}
+
+TEST_F(DiskSpeaker, ClosesASecondAfterTheLastSoundWasHeardAndPlaysItWholeFirst) {
+  EXPECT_FALSE(speaker_.close_due()) << "nothing has sounded yet";
+  play(speaker_, {{50, 50}, {0, 0}});
+  const auto due = speaker_.close_due();
+  ASSERT_TRUE(due);
+  speaker_.close_if_quiet(*due - milliseconds(1));
+  EXPECT_TRUE(speaker_.is_open()) << "closed before its time";
+  std::this_thread::sleep_until(*due);
+  speaker_.close_if_quiet(ProgramClock::Clock::now());
+  EXPECT_FALSE(speaker_.is_open());
+
+  const auto stream = written(path_);
+  const auto tones = tones_in(stream);
+  ASSERT_EQ(tones.size(), 1u);
+  EXPECT_EQ(tones[0].length, 2205u) << "the click whole, 50 ms to the sample";
+  // Then the second of silence, played out before the device closed.
+  EXPECT_GE(stream.size() - (tones[0].start + tones[0].length), 44100u * 95 / 100);
+
+  // The next tone opens it again, and sounds whole too.
+  ASSERT_TRUE(speaker_.open());
+  play(speaker_, {{50, 50}, {0, 0}});
+  const auto again = tones_in(captured(samples(330)));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].length, 2205u);
+}
+
+TEST_F(DiskSpeaker, AToneMadeWhileTheDeviceOpenedLandsWhereARunningDeviceWouldHavePutIt) {
+  speaker_.close();
+  // The program's Sound came 8 ms ago; the device opens only now.
+  const auto made = ProgramClock::Clock::now() - milliseconds(8);
+  ASSERT_TRUE(speaker_.open());
+  speaker_.change(440, {made, true});
+  speaker_.change(0, {made + milliseconds(100), false});
+  const auto tones = tones_in(captured(samples(400)));
+  ASSERT_EQ(tones.size(), 1u);
+  EXPECT_EQ(tones[0].length, 4410u);
+  // On a running device it is heard the latency (a 512-sample buffer and
+  // 10 ms) after it was made; the fresh stream starts now, so it begins 8 ms
+  // (and the opening's time) sooner than that.
+  const std::uint64_t latency = 512 + 441;
+  EXPECT_LE(tones[0].start, latency - samples(8));
+  EXPECT_GE(tones[0].start + samples(10), latency - samples(8));
+}
+
 // Standard error of this process while `action` runs.
 template <typename Action>
 std::string standard_error_of(Action action) {

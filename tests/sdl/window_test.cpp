@@ -1261,9 +1261,10 @@ INSTANTIATE_TEST_SUITE_P(Ways, RecordedBreak, ::testing::Values(0, SIGINT), [](c
 
 TEST_F(GameWindow, WatchPlaysARecordingAtItsPaceWithItsCuesAndIgnoresTheKeyboard) {
   const std::filesystem::path file = folder_.path() / "match.keys";
-  // The match's three moves, then practice and a shaded b typed ahead during its end.
-  std::ofstream(file) << "{Wait 400}1\n{Wait 150}a\n{Wait 150}d\n{Wait 150}i\n"
-                         "{Wait 100}3\n{Wait 100}b\n";
+  // The match's three moves, then practice typed ahead during its end. (A click
+  // in practice would come after the pause, when the speaker's device has
+  // closed, and its opening would empty the disk driver's file.)
+  std::ofstream(file) << "{Wait 400}1\n{Wait 150}a\n{Wait 150}d\n{Wait 150}i\n{Wait 100}3\n";
   const std::string audio = (folder_.path() / "audio.raw").string();
   const auto started = std::chrono::steady_clock::now();
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio), OutputTo::Captured,
@@ -1273,14 +1274,14 @@ TEST_F(GameWindow, WatchPlaysARecordingAtItsPaceWithItsCuesAndIgnoresTheKeyboard
   expect_shows(screen_after("1"), "the match, played from the recording");
   press("x");
   press("q");
-  expect_shows(screen_after("1adi3b"), "practice mode after the match");
-  // 850 ms of waits and the last move's 4150 ms of click, fanfare and pause.
-  EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds(4900));
+  expect_shows(screen_after("1adi3"), "practice mode after the match");
+  // 950 ms of waits and the last move's 4150 ms of click, fanfare and pause.
+  EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds(5000));
   ASSERT_FALSE(game_->wait(milliseconds(0))) << "a key press got through";
 
   // The recording is all typed: the keys are the player's again.
   press("x");
-  expect_shows(screen_after("1adi3bx"), "the title menu after practice");
+  expect_shows(screen_after("1adi3x"), "the title menu after practice");
   request_close(display_->name(), std::stoul(window_));
   const auto exit = wait_for_end();
   ASSERT_TRUE(exit);
@@ -1539,6 +1540,59 @@ TEST_F(SettingsWindow, QuitAtEndSkipsTheLastScreen) {
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 0);
   EXPECT_EQ(output(), RunScript("x").standard_output);
+}
+
+// How many of the process's threads are SDL's audio threads.
+int audio_threads(pid_t pid) {
+  int count = 0;
+  std::error_code ignored;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+    if (ReadFile(task.path() / "comm").starts_with("SDLAudio")) ++count;
+  }
+  return count;
+}
+
+// Waits until the process has that many audio threads; how long it took, or nothing.
+std::optional<milliseconds> until_audio_threads(pid_t pid, int count, milliseconds timeout) {
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < timeout) {
+    if (audio_threads(pid) == count) {
+      return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return std::nullopt;
+}
+
+TEST_F(GameWindow, RunsNoAudioThreadWhileNothingSoundsAndPlaysEachClickWhole) {
+  const std::string audio = (folder_.path() / "audio.raw").string();
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio)));
+  expect_shows(screen_after(""), "the title menu");
+  EXPECT_EQ(audio_threads(game_->pid()), 0) << "at the title, before any sound";
+  press("3");
+  expect_shows(screen_after("3"), "practice mode");
+  EXPECT_EQ(audio_threads(game_->pid()), 0);
+  for (const char* key : {"i", "j"}) {
+    press(key);
+    ASSERT_TRUE(until_audio_threads(game_->pid(), 1, milliseconds(2000))) << key;
+    // The device closes a second after the click was heard, not before.
+    const auto closed = until_audio_threads(game_->pid(), 0, milliseconds(4000));
+    ASSERT_TRUE(closed) << key;
+    EXPECT_GE(*closed, milliseconds(900)) << key;
+    // Each opening starts the disk driver's file afresh: this click alone, whole.
+    const Capture sound = captured_audio(audio);
+    ASSERT_GE(sound.runs.size(), 1u) << key;
+    EXPECT_TRUE(sound.runs[0].sounding);
+    EXPECT_NEAR(sound.runs[0].length, kClickSamples, kMillisecondSamples) << key;
+    EXPECT_EQ(sound.runs.size(), 2u) << key << ": the click, then silence";
+  }
+  expect_shows(screen_after("3ij"), "practice mode after two clicks");
+  request_close(display_->name(), std::stoul(window_));
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 255);
+  EXPECT_EQ(error(), "");
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ void ProgramClock::end_delay(Clock::time_point now) {
   if (lag_ > slack_ || lag_ < Clock::duration::zero()) waited_for_key();
 }
 
+void ProgramClock::host_took(Clock::duration took) {
+  lag_ += took;
+  if (lag_ > slack_) waited_for_key();
+}
+
 void ProgramClock::waited_for_key() {
   lag_ = Clock::duration::zero();
   caught_up_ = true;

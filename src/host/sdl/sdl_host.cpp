@@ -232,7 +232,6 @@ int SdlHost::show_last_screen(int exit_code) {
   if (ended_at_once_ || end_asked_) return kEndedExitCode;
   if (!window_ || settings_.quit_at_end) return exit_code;
   speaker_.close();
-  audio_tried_ = true;  // nothing sounds any more
   window_->show_ended();
   // Keys typed before the last screen was there are no answer to it.
   SDL_PumpEvents();
@@ -314,6 +313,7 @@ std::optional<SdlHost::Clock::time_point> SdlHost::next_wake(Clock::time_point n
   if (const auto due = playback_ ? playback_->next_due() : std::nullopt; due && room) {
     if (!wake || *due < *wake) wake = due;
   }
+  if (const auto due = speaker_.close_due(); due && (!wake || *due < *wake)) wake = due;
   return wake;
 }
 
@@ -392,11 +392,6 @@ void SdlHost::present_if_needed(Clock::time_point now) {
   window_->present(picture(cursor));
   presented_generation_ = machine_.video.generation;
   presented_cursor_ = cursor;
-  // Audio comes after the first picture, so that it never delays it.
-  if (!audio_tried_) {
-    audio_tried_ = true;
-    speaker_.open();
-  }
 }
 
 void SdlHost::wait_for_key() {
@@ -407,6 +402,7 @@ void SdlHost::wait_for_key() {
     if (!machine_.keyboard.empty() || machine_.ctrl_break) return;
     const auto now = Clock::now();
     present_if_needed(now);
+    speaker_.close_if_quiet(now);
     wait_for_event(next_wake(now));
   }
 }
@@ -421,6 +417,7 @@ void SdlHost::delay(std::uint32_t delay_ms) {
       return;
     }
     present_if_needed(now);
+    speaker_.close_if_quiet(now);
     now = Clock::now();
     auto until = end;
     if (const auto wake = next_wake(now); wake && *wake < until) until = *wake;
@@ -432,7 +429,15 @@ void SdlHost::delay(std::uint32_t delay_ms) {
 
 void SdlHost::speaker_changed() {
   end_if_asked();
-  speaker_.change(machine_.speaker.frequency_hz, clock_.act(Clock::now()));
+  const std::uint32_t frequency_hz = machine_.speaker.frequency_hz;
+  // The device opens for a tone. The time that takes is the host's, not the
+  // program's, so the tone keeps its moment and its length.
+  if (frequency_hz != 0 && !speaker_.is_open()) {
+    const auto before = Clock::now();
+    speaker_.open();
+    clock_.host_took(Clock::now() - before);
+  }
+  speaker_.change(frequency_hz, clock_.act(Clock::now()));
 }
 
 bool SdlHost::open_graphics() {

@@ -70,6 +70,7 @@ std::vector<std::string> driver_candidates() {
 
 bool SpeakerOutput::open() {
   if (is_open()) return true;
+  if (unavailable_) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kRequestedRateHz;
   wanted.format = AUDIO_S16SYS;
@@ -78,16 +79,25 @@ bool SpeakerOutput::open() {
   wanted.callback = &SpeakerOutput::fill;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
+  // The device opens paused: fill is not called before the generator is made below.
+  const auto open_device = [&] {
+    return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  };
   const QuietStandardError quiet;
-  for (const std::string& driver : driver_candidates()) {
-    if (!driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
-    // The device opens paused: fill is not called before the generator is made below.
-    device_ =
-        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (device_ != 0) break;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (driver_started_) {
+    device_ = open_device();
+  } else {
+    for (const std::string& driver : driver_candidates()) {
+      if (!driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
+      device_ = open_device();
+      if (device_ != 0) break;
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    driver_started_ = device_ != 0;
+    // Asked once: a machine without a device does not grow one between two clicks.
+    unavailable_ = device_ == 0;
   }
   if (device_ == 0) return false;
   {
@@ -96,6 +106,7 @@ bool SpeakerOutput::open() {
     generator_.emplace(sample_rate_hz_, amplitude_);
     filled_ = anchored_ = false;
     latency_samples_ = obtained.samples + sample_rate_hz_ * kLatencyMargin.count() / 1000;
+    quiet_since_.reset();
   }
   SDL_PauseAudioDevice(device_, 0);
   return true;
@@ -105,13 +116,34 @@ void SpeakerOutput::set_volume(int percent) {
   amplitude_ = static_cast<std::int16_t>(kAmplitude * std::clamp(percent, 0, 100) / 100);
 }
 
-void SpeakerOutput::close() {
+void SpeakerOutput::close_device() {
   if (!is_open()) return;
   SDL_CloseAudioDevice(device_);
   device_ = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   std::lock_guard lock(mutex_);
   generator_.reset();
+  quiet_since_.reset();
+}
+
+void SpeakerOutput::close() {
+  close_device();
+  if (driver_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  driver_started_ = false;
+}
+
+std::optional<SpeakerOutput::Clock::time_point> SpeakerOutput::close_due() const {
+  if (!is_open() || !quiet_since_) return std::nullopt;
+  return *quiet_since_ + kQuietBeforeClosing;
+}
+
+void SpeakerOutput::close_if_quiet(Clock::time_point now) {
+  const auto due = close_due();
+  if (!due || now < *due) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (!generator_ || !generator_->idle()) return;
+  }
+  close_device();
 }
 
 std::uint64_t SpeakerOutput::stream_sample(Clock::time_point time) const {
@@ -127,20 +159,36 @@ void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Momen
   // A new anchor only while nothing sounds or waits, so that a run of tones
   // and delays is laid out on one mapping and keeps its lengths exactly.
   if (!anchored_ || (when.caught_up && generator_->idle())) {
-    std::uint64_t now = generator_->position();
+    const std::uint64_t position = generator_->position();
+    std::uint64_t target = position + latency_samples_;
     if (filled_) {
       const auto since_fill_ns =
           std::chrono::duration_cast<std::chrono::nanoseconds>(when.time - fill_time_).count();
       const auto played =
           fill_start_ + static_cast<std::uint64_t>(std::max<std::int64_t>(0, since_fill_ns)) *
                             sample_rate_hz_ / 1'000'000'000u;
-      now = std::min(played, now);
+      target = std::min(played, position) + latency_samples_;
+    } else {
+      // Nothing played yet: the stream starts about now, so a change that the
+      // program made a moment ago (while the device opened) lands that much
+      // sooner, where it would have on a device already running.
+      const auto ago_ns =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - when.time).count();
+      const auto ago = static_cast<std::uint64_t>(std::max<std::int64_t>(0, ago_ns)) *
+                       sample_rate_hz_ / 1'000'000'000u;
+      target = latency_samples_ > ago ? latency_samples_ - ago : 0;
     }
     anchor_time_ = when.time;
-    anchor_sample_ = std::max(now + latency_samples_, generator_->position());
+    anchor_sample_ = std::max(target, position);
     anchored_ = true;
   }
   generator_->schedule(stream_sample(when.time), frequency_hz);
+  if (frequency_hz == 0) {
+    quiet_since_ =
+        when.time + std::chrono::nanoseconds(latency_samples_ * 1'000'000'000u / sample_rate_hz_);
+  } else {
+    quiet_since_.reset();
+  }
 }
 
 void SpeakerOutput::silence() {

@@ -35,6 +35,9 @@ class ProgramClock {
   void end_delay(Clock::time_point now);
   // The program waited for a key: its time is the wall clock's again.
   void waited_for_key();
+  // The host spent `took` inside a call of the program's on work of its own
+  // (opening the audio device): lateness, not the program's time.
+  void host_took(Clock::duration took);
 
  private:
   Clock::duration slack_;

@@ -120,7 +120,6 @@ class SdlHost final : public machine::Host {
   bool ended_at_once_ = false;  // the window closed or a signal ended the program
   bool showing_last_screen_ = false;
   bool last_screen_dismissed_ = false;
-  bool audio_tried_ = false;
   bool output_is_terminal_ = false;
   const Clock::time_point cursor_epoch_ = Clock::now();
   std::optional<std::uint64_t> presented_generation_;

@@ -2,9 +2,14 @@
 // The speaker on the computer's audio output. The device runs from opening
 // to closing without a pause, so its stream is a clock: each change of the
 // speaker is stamped with the program's time, mapped onto the stream a fixed
-// latency ahead, and lands at that sample whatever the buffer size.
+// latency ahead, and lands at that sample whatever the buffer size. The device
+// is open only while the speaker is in use: the host opens it for a tone and
+// closes it after a second of silence, so that no audio thread runs while
+// nothing sounds.
 
 #include <SDL_audio.h>
+
+#include <chrono>
 
 #include <cstdint>
 #include <mutex>
@@ -28,8 +33,16 @@ class SpeakerOutput {
   // first that works of those that cannot litter standard error); false when
   // there is none, and then the speaker stays silent.
   bool open();
+  // Closes the device and lets the audio drivers go.
   void close();
   bool is_open() const { return device_ != 0; }
+
+  // When the device may close: a second after the last sound was heard;
+  // nothing while it sounds, or when it is closed.
+  std::optional<Clock::time_point> close_due() const;
+  // Closes the device (keeping the driver for the next opening) if it is due
+  // at `now` and nothing is left to play.
+  void close_if_quiet(Clock::time_point now);
 
   // The speaker sounds `frequency_hz` (0: silent) from the program's moment `when` on.
   void change(std::uint32_t frequency_hz, host::ProgramClock::Moment when);
@@ -47,12 +60,21 @@ class SpeakerOutput {
   // How far behind the wall clock the program's time usually runs (the host's
   // late wake-ups): the stream is that far, and a buffer, ahead of it.
   static constexpr auto kLatencyMargin = std::chrono::milliseconds(10);
+  // Silence this long after the last sound closes the device; far beyond
+  // the latency, so that all that was heard is played out whole.
+  static constexpr auto kQuietBeforeClosing = std::chrono::seconds(1);
 
  private:
   static void fill(void* self, Uint8* stream, int length_bytes);
   std::uint64_t stream_sample(Clock::time_point time) const;
+  void close_device();
 
   SDL_AudioDeviceID device_ = 0;
+  bool driver_started_ = false;  // SDL's audio, on the driver that gave a device
+  bool unavailable_ = false;     // no driver gave one: the speaker stays silent
+  // When the last sound ends as heard: its stop, a latency after the program
+  // made it. The main thread's alone (silence(), which signals call, leaves it).
+  std::optional<Clock::time_point> quiet_since_;
   std::int16_t amplitude_ = kAmplitude;
   std::uint32_t sample_rate_hz_ = 0;
   std::uint64_t latency_samples_ = 0;
