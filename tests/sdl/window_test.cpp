@@ -1174,7 +1174,7 @@ std::vector<host::ScriptKey> keys_of(std::string_view script) {
   return std::get<std::vector<host::ScriptKey>>(host::parse_key_script(script));
 }
 
-TEST_F(GameWindow, RecordsAWholeMatchWithTypedAheadKeysSoThatTheReplayEndsAlike) {
+TEST_F(GameWindow, RecordsAWholeMatchWithTypedAheadKeysSoThatReplayAndWatchEndAlike) {
   const std::filesystem::path file = folder_.path() / "match.keys";
   const auto started = std::chrono::steady_clock::now();
   ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::Captured, {"--record", file.string()}));
@@ -1206,6 +1206,28 @@ TEST_F(GameWindow, RecordsAWholeMatchWithTypedAheadKeysSoThatTheReplayEndsAlike)
   EXPECT_TRUE(replayed.script_ended);
   EXPECT_TRUE(glimtok::testing::SameScreen(replayed.final_screen.video, typed.final_screen.video));
   EXPECT_EQ(replay::speaker_log_lines(replayed.speaker), replay::speaker_log_lines(typed.speaker));
+
+  // glimtok-replay @FILE: the same record as for the keys typed.
+  const std::filesystem::path out = folder_.path() / "replayed";
+  const auto tool =
+      glimtok::testing::RunCommand({{kGlimtokReplay, "--out", out.string(), "@" + file.string()}});
+  EXPECT_EQ(tool.exit_code, 3) << tool.standard_error;
+  std::string log;
+  for (const std::string& line : replay::speaker_log_lines(typed.speaker)) log += line + "\n";
+  EXPECT_EQ(ReadFile(out / "speaker.log"), log);
+  const auto final_png = record::read_png(out / "final.png");
+  ASSERT_TRUE(final_png);
+  EXPECT_EQ(final_png->rgb, machine::render_picture(typed.final_screen.video).rgb);
+
+  // --watch of it ends with the same screen in the window.
+  window_.clear();
+  ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::Captured, {"--watch", file.string()}));
+  std::this_thread::sleep_for(milliseconds(3000));
+  expect_shows(screen_after("1adi3b"), "the watched session's end");
+  request_close(display_->name(), std::stoul(window_));
+  const auto watched = wait_for_end();
+  ASSERT_TRUE(watched);
+  EXPECT_EQ(watched->code, 255);
 }
 
 TEST_F(GameWindow, RecordsPracticeTheCreditsAndThePoemToTheFarewell) {
