@@ -79,12 +79,10 @@ class Weston {
   // The environment of a client of this compositor and of no X server.
   Environment client_environment() const {
     // Settings of the test's own, never the user's.
-    return {{"XDG_RUNTIME_DIR", runtime_.string()},
-            {"XDG_CONFIG_HOME", (runtime_ / "config").string()},
-            {"WAYLAND_DISPLAY", socket_},
-            {"DISPLAY", std::nullopt},
-            {"SDL_VIDEODRIVER", std::nullopt},
-            {"SDL_AUDIODRIVER", "dummy"}};
+    return {
+        {"XDG_RUNTIME_DIR", runtime_.string()}, {"XDG_CONFIG_HOME", (runtime_ / "config").string()},
+        {"WAYLAND_DISPLAY", socket_},           {"DISPLAY", std::nullopt},
+        {"SDL_VIDEODRIVER", std::nullopt},      {"SDL_AUDIODRIVER", "dummy"}};
   }
 
  private:
@@ -240,6 +238,41 @@ TEST_F(OnWayland, AHeadlessCompositorHasNoSeatSoTheGameGoesToX11) {
                 without_graphics().standard_error);
 
   // With one, the game opens there and plays.
+  environment["DISPLAY"] = display_->name();
+  ChildProcess game(Command{{kGlimtok, "--quit-at-end"}, environment});
+  std::string window;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (window.empty() && std::chrono::steady_clock::now() < give_up) {
+    const std::string found = x_tool({"xdotool", "search", "--name", "^Glim-Tok$"});
+    window = found.substr(0, found.find('\n'));
+    if (window.empty()) std::this_thread::sleep_for(milliseconds(20));
+  }
+  ASSERT_FALSE(window.empty()) << game.standard_error();
+  x_tool({"xdotool", "windowfocus", "--sync", window});
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = game.wait(milliseconds(5000));
+  ASSERT_TRUE(exit) << "still running";
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(game.standard_output(), glimtok::testing::kFarewellOutput);
+  EXPECT_EQ(game.standard_error(), "");
+}
+
+TEST_F(OnWayland, AWindowThatCannotDrawThereGivesWayToX11) {
+  const Weston weston(display_.get());
+  ASSERT_TRUE(weston.started()) << weston.log();
+  // No EGL: the renderer that a Wayland window draws through cannot start.
+  Environment environment = weston.client_environment();
+  environment["__EGL_VENDOR_LIBRARY_FILENAMES"] = "/nonexistent/egl-vendor.json";
+
+  ChildProcess alone(Command{{kGlimtok, "--quit-at-end"}, environment});
+  const auto alone_exit = alone.wait(milliseconds(5000));
+  ASSERT_TRUE(alone_exit) << "still running";
+  EXPECT_EQ(alone_exit->code, 1);
+  EXPECT_TRUE(alone.standard_error().starts_with(
+      "glimtok: the window cannot be opened: the Wayland window cannot draw: "))
+      << alone.standard_error();
+
+  // With Xwayland's display (here the test's X server) the game plays there.
   environment["DISPLAY"] = display_->name();
   ChildProcess game(Command{{kGlimtok, "--quit-at-end"}, environment});
   std::string window;

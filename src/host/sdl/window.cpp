@@ -70,7 +70,7 @@ std::string failure(std::string_view driver) {
 
 // Starts SDL's video on the driver the user named, or on the first that can
 // show a window; the reason when none can.
-bool start_video(std::string& error) {
+bool start_video(std::string& error, bool wayland_allowed) {
   if (const char* named = std::getenv("SDL_VIDEODRIVER")) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     error = failure(named);
@@ -78,7 +78,7 @@ bool start_video(std::string& error) {
   }
   error.clear();
   for (const std::string& driver : drivers_to_try()) {
-    if (!may_show_a_window(driver)) continue;
+    if (!may_show_a_window(driver) || (driver == "wayland" && !wayland_allowed)) continue;
 #if defined(__linux__)
     if (driver == "wayland" && !wayland_compositor_has_seat()) {
       if (error.empty()) {
@@ -124,7 +124,21 @@ std::unique_ptr<Window> Window::open(const WindowPlacement& placement, std::stri
   // Without this SDL backs the window's surface with a GPU renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const QuietStandardError quiet;
-  if (!start_video(error)) return nullptr;
+  // A Wayland window that cannot draw (no EGL for its renderer) gives way to
+  // X11's, through Xwayland, unless the user named the driver.
+  std::string wayland_error;
+  for (const bool wayland_allowed : {true, false}) {
+    if (!start_video(error, wayland_allowed)) break;
+    const bool on_wayland = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
+    if (auto window = create(placement, error)) return window;
+    if (!on_wayland || std::getenv("SDL_VIDEODRIVER") != nullptr) return nullptr;
+    wayland_error = error;
+  }
+  if (!wayland_error.empty()) error = "the Wayland window cannot draw: " + wayland_error;
+  return nullptr;
+}
+
+std::unique_ptr<Window> Window::create(const WindowPlacement& placement, std::string& error) {
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {};
   const WindowSize size = window_size_on(placement.size, desktop.w, desktop.h);

@@ -76,6 +76,8 @@ class Window {
  private:
   Window(SDL_Window* window, SDL_Renderer* renderer, WindowSize opened_size)
       : window_(window), renderer_(renderer), opened_size_(opened_size) {}
+  // Opens the window on the video driver started.
+  static std::unique_ptr<Window> create(const WindowPlacement& placement, std::string& error);
   void present_through_texture(const machine::Picture& picture);
 
   SDL_Window* window_;
