@@ -197,6 +197,13 @@ class GameWindow : public ::testing::Test {
     std::vector<std::string> argv = {kGlimtok};
     argv.insert(argv.end(), args.begin(), args.end());
     game_ = std::make_unique<ChildProcess>(Command{argv, environment, {}, output});
+    ASSERT_NO_FATAL_FAILURE(find_window());
+    // Without a window manager, keys go where the focus is put.
+    x_tool({"xdotool", "windowfocus", "--sync", window_});
+  }
+
+  // Waits for the game's window to appear and keeps its id.
+  void find_window() {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (window_.empty() && std::chrono::steady_clock::now() < give_up) {
       const auto found = x_tool({"xdotool", "search", "--name", "^Glim-Tok$"});
@@ -204,8 +211,6 @@ class GameWindow : public ::testing::Test {
       if (window_.empty()) std::this_thread::sleep_for(milliseconds(20));
     }
     ASSERT_FALSE(window_.empty()) << "no window titled Glim-Tok";
-    // Without a window manager, keys go where the focus is put.
-    x_tool({"xdotool", "windowfocus", "--sync", window_});
   }
 
   std::string x_tool(const std::vector<std::string>& argv) {
@@ -970,13 +975,7 @@ class GameInATerminal : public GameWindow {
       ::execve(argv[0], argv, variable_pointers.data());
       ::_exit(127);
     }
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (window_.empty() && std::chrono::steady_clock::now() < give_up) {
-      const auto found = x_tool({"xdotool", "search", "--name", "^Glim-Tok$"});
-      window_ = found.substr(0, found.find('\n'));
-      if (window_.empty()) std::this_thread::sleep_for(milliseconds(20));
-    }
-    ASSERT_FALSE(window_.empty()) << "no window titled Glim-Tok";
+    ASSERT_NO_FATAL_FAILURE(find_window());
   }
 
   // Everything the terminal showed until the game ended, and its exit status.
