@@ -3,6 +3,7 @@
 
 #include <SDL_version.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,9 @@ TEST(Command, ARecordingThatCannotBeWrittenOrWatchedIsRefusedInOneLineBeforeAnyW
   const std::filesystem::path malformed = folder.path() / "malformed.keys";
   std::ofstream(malformed) << "{Wait 40}1\n{Wait 30}a\n{Wait 2O}d\n";
   const std::string missing = (folder.path() / "missing.keys").string();
+  // A named pipe that nobody reads.
+  const std::filesystem::path fifo = folder.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const struct {
     std::vector<std::string> args;
     std::string line;
@@ -138,6 +142,8 @@ TEST(Command, ARecordingThatCannotBeWrittenOrWatchedIsRefusedInOneLineBeforeAnyW
        "cannot record to " + folder.path().string() + ": Is a directory"},
       {{"--record", missing + "/x"},
        "cannot record to " + missing + "/x: No such file or directory"},
+      {{"--record", fifo.string()},
+       "cannot record to " + fifo.string() + ": No such device or address"},
   };
   for (const auto& c : cases) {
     const Answer answer = run_glimtok(c.args);

@@ -129,7 +129,9 @@ TEST_P(ScreenshotFolder, IsTheUsersPicturesFolder) {
   const ScopedVariable config_variable("XDG_CONFIG_HOME", config.string());
   std::optional<ScopedVariable> no_tool;
   if (!c.tool_on_path) no_tool.emplace("PATH", (scratch.path() / "nothing").string());
+  const auto asked = std::chrono::steady_clock::now();
   EXPECT_EQ(screenshot_folder(), home / c.expected);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,7 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"Configured", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", true, "Bilder/Glim-Tok"},
         FolderCase{"NotConfigured", std::nullopt, true, "Pictures/Glim-Tok"},
         FolderCase{"ConfiguredAsHome", "XDG_PICTURES_DIR=\"$HOME/\"\n", true, "Pictures/Glim-Tok"},
-        FolderCase{"NoTool", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", false, "Pictures/Glim-Tok"}),
+        FolderCase{"NoTool", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", false, "Pictures/Glim-Tok"},
+        // The tool runs the file as shell code: one that hangs is given up after 2 s.
+        FolderCase{"HangingConfiguration", "sleep 30\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", true,
+                   "Pictures/Glim-Tok"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/sdl/screenshot.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -26,6 +28,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kFolderName = "Glim-Tok";
 // A name taken within the same millisecond gets a number; beyond this many, something is wrong.
 constexpr int kMostNamesPerMillisecond = 100;
+// How long xdg-user-dir may take to answer.
+constexpr auto kLongestAnswer = std::chrono::seconds(2);
 // The longest answer of xdg-user-dir that is taken for a path.
 constexpr std::size_t kMostPathBytes = 4096;
 
@@ -58,7 +62,10 @@ std::string xdg_pictures_folder() {
   sigemptyset(&pipe_signal);
   sigaddset(&pipe_signal, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A group of its own, so that a tool that hangs goes with what it started.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::array<char*, 3> argv = {const_cast<char*>("xdg-user-dir"), const_cast<char*>("PICTURES"),
                                nullptr};
   pid_t pid = -1;
@@ -68,18 +75,31 @@ std::string xdg_pictures_folder() {
   ::close(pipe_fds[1]);
   std::string answer;
   if (spawned == 0) {
+    // The tool is a shell script that runs the user's user-dirs.dirs: one that
+    // hangs must not hold the game, which then takes ~/Pictures.
+    const auto give_up = std::chrono::steady_clock::now() + kLongestAnswer;
+    bool answered = false;
     std::array<char, 512> buffer{};
     for (;;) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+      pollfd readable{pipe_fds[0], POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) == 0) break;
       const ssize_t got = ::read(pipe_fds[0], buffer.data(), buffer.size());
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
+      if (got < 0) break;
+      if (got == 0) {
+        answered = true;
+        break;
+      }
       answer.append(buffer.data(), static_cast<std::size_t>(got));
       if (answer.size() > kMostPathBytes) break;
     }
+    if (!answered) ::kill(-pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) answer.clear();
+    if (!answered || !WIFEXITED(status) || WEXITSTATUS(status) != 0) answer.clear();
   }
   ::close(pipe_fds[0]);
   answer = answer.substr(0, answer.find('\n'));

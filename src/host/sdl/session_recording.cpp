@@ -15,11 +15,13 @@ namespace glimtok::sdl {
 
 std::unique_ptr<SessionRecorder> SessionRecorder::create(const std::filesystem::path& path,
                                                          std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Not blocking: a named pipe that nobody reads would hold the game before its window.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
     error = std::strerror(errno);
     return nullptr;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::unique_ptr<SessionRecorder>(new SessionRecorder(fd, path));
 }
 
