@@ -58,7 +58,7 @@ TEST_P(Moves, ShadeOnlyFreeCirclesHandTheTurnOverOnceAndClickOncePerAcceptedMove
   const auto result = RunScript(std::string("1") + GetParam().keys);
   ASSERT_TRUE(result.script_ended);
   EXPECT_TRUE(SameScreen(result.final_screen.video, expected));
-  EXPECT_EQ(replay::speaker_log_lines(result.speaker), ClickLog(GetParam().clicks));
+  EXPECT_EQ(glimtok::testing::SpeakerLogLines(result.speaker), ClickLog(GetParam().clicks));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Moves, ::testing::ValuesIn(kMoves));
@@ -96,7 +96,7 @@ TEST_P(Ending, ShowsTheLoserAndTheWinnerClicksPlaysTheFanfarePausesAndReturnsToT
   const auto result = RunScript(std::string("1") + GetParam().keys);
   EXPECT_TRUE(SameScreen(ScreenAtDelay(result, end_ms), expected)) << "during the fanfare";
   EXPECT_TRUE(SameScreen(ScreenAtDelay(result, end_ms + 1100), expected)) << "during the pause";
-  EXPECT_EQ(replay::speaker_log_lines(result.speaker), sounds);
+  EXPECT_EQ(glimtok::testing::SpeakerLogLines(result.speaker), sounds);
   EXPECT_TRUE(result.script_ended);
   EXPECT_TRUE(SameScreen(result.final_screen.video, TitleWithFirstLine(1)));
 }

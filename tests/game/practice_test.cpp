@@ -36,7 +36,7 @@ TEST_P(Practice, ShowsTheShadingOfEveryLetterSinceTheBoardWasLastClearedAndClick
   const auto result = RunScript(std::string("3") + GetParam().keys);
   ASSERT_TRUE(result.script_ended);
   EXPECT_TRUE(SameScreen(result.final_screen.video, expected));
-  EXPECT_EQ(replay::speaker_log_lines(result.speaker), ClickLog(GetParam().clicks));
+  EXPECT_EQ(glimtok::testing::SpeakerLogLines(result.speaker), ClickLog(GetParam().clicks));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Practice, ::testing::ValuesIn(kPractice));

@@ -50,7 +50,7 @@ TEST_P(Shading, FillsTheNamedCircleAndItsRightNeighboursWithTheInterleavePattern
   const auto result = RunScript(mode_key() + typed());
   ASSERT_TRUE(result.script_ended);
   EXPECT_TRUE(SameScreen(result.final_screen.video, expected));
-  EXPECT_EQ(replay::speaker_log_lines(result.speaker), ClickLog(1));
+  EXPECT_EQ(glimtok::testing::SpeakerLogLines(result.speaker), ClickLog(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(FloodTable, Shading,

@@ -25,7 +25,7 @@ TEST_P(Leaving, ClearsTheScreenAndDrawsTheTitleWithTheColourLeftByTheMode) {
   EXPECT_TRUE(result.script_ended) << "the program did not wait at the title";
   EXPECT_TRUE(
       SameScreen(result.final_screen.video, TitleWithFirstLine(GetParam().first_line_colour)));
-  EXPECT_EQ(replay::speaker_log_lines(result.speaker), ClickLog(GetParam().clicks));
+  EXPECT_EQ(glimtok::testing::SpeakerLogLines(result.speaker), ClickLog(GetParam().clicks));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Leaving, ::testing::ValuesIn(kLeaving));

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/record/png_file.h"
 #include "support/child_process.h"
 #include "support/farewell.h"
 #include "support/file_text.h"
+#include "support/png_reading.h"
 #include "support/virtual_display.h"
 
 namespace glimtok::installtest {
@@ -163,8 +163,8 @@ TEST_F(Package, HasADesktopEntryThatValidatesAndNamesTheInstalledGameAndIcon) {
   EXPECT_TRUE(fs::exists(Root() / "usr/bin" / entry.at("Exec")));
   for (const int size : kIconSizes) {
     const std::string folder = std::to_string(size) + "x" + std::to_string(size);
-    const auto icon = record::read_png(Root() / "usr/share/icons/hicolor" / folder / "apps" /
-                                       (entry.at("Icon") + ".png"));
+    const auto icon = glimtok::testing::ReadPng(Root() / "usr/share/icons/hicolor" / folder /
+                                                "apps" / (entry.at("Icon") + ".png"));
     ASSERT_TRUE(icon.has_value()) << size;
     EXPECT_EQ(icon->width, size);
     EXPECT_EQ(icon->height, size);

@@ -7,6 +7,7 @@
 
 #include "host/record/png_file.h"
 #include "machine/display.h"
+#include "support/png_reading.h"
 #include "support/scratch_folder.h"
 
 namespace glimtok::record {
@@ -39,7 +40,7 @@ TEST_F(PngFileTest, PicturesOfBothModesReadBackPixelForPixel) {
     const machine::Picture picture = test_card(width, height);
     std::string error;
     ASSERT_TRUE(write_png(path, picture, &error)) << error;
-    const std::optional<machine::Picture> back = read_png(path);
+    const std::optional<machine::Picture> back = glimtok::testing::ReadPng(path);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->width, width);
     EXPECT_EQ(back->height, height);
@@ -52,7 +53,7 @@ TEST_F(PngFileTest, PicturesOfManyColoursReadBackToo) {
   machine::Picture picture{64, 64, {}};
   for (std::uint32_t i = 0; i < 64 * 64; ++i) picture.rgb.push_back((i * 0x010307) & 0xFFFFFF);
   ASSERT_TRUE(write_png(path, picture));
-  const std::optional<machine::Picture> back = read_png(path);
+  const std::optional<machine::Picture> back = glimtok::testing::ReadPng(path);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->rgb, picture.rgb);
 }
@@ -65,8 +66,8 @@ TEST_F(PngFileTest, AFailedWriteIsReportedWithItsPath) {
 }
 
 TEST_F(PngFileTest, AFileThatIsNoPngIsNotRead) {
-  EXPECT_FALSE(read_png("/dev/null").has_value());
-  EXPECT_FALSE(read_png(scratch.path() / "no such file.png").has_value());
+  EXPECT_FALSE(glimtok::testing::ReadPng("/dev/null").has_value());
+  EXPECT_FALSE(glimtok::testing::ReadPng(scratch.path() / "no such file.png").has_value());
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <regex>
 
-#include "host/record/png_file.h"
 #include "host/record/text_dump.h"
 #include "host/replay/command_line.h"
 #include "host/replay/replay.h"
@@ -23,6 +22,7 @@
 #include "support/child_process.h"
 #include "support/farewell.h"
 #include "support/file_text.h"
+#include "support/png_reading.h"
 #include "support/replay_run.h"
 #include "support/scratch_folder.h"
 
@@ -370,7 +370,7 @@ TEST_F(RecordTest, HoldsTheSnapshotsInSequenceAndTheFinalScreen) {
                                       "final.txt", "speaker.log", "speaker.wav"}));
   for (std::string name :
        {"0001-key.png", "0002-key.png", "0003-delay.png", "0004-key.png", "0005-key.png"}) {
-    const auto picture = record::read_png(out / name);
+    const auto picture = glimtok::testing::ReadPng(out / name);
     ASSERT_TRUE(picture.has_value()) << name;
     EXPECT_EQ(picture->width, 320) << name;
     EXPECT_EQ(picture->height, 200) << name;
@@ -380,7 +380,7 @@ TEST_F(RecordTest, HoldsTheSnapshotsInSequenceAndTheFinalScreen) {
           << name << ": " << std::hex << pixel;
     }
   }
-  const auto final_picture = record::read_png(out / "final.png");
+  const auto final_picture = glimtok::testing::ReadPng(out / "final.png");
   ASSERT_TRUE(final_picture.has_value());
   EXPECT_EQ(final_picture->width, 640);
   EXPECT_EQ(final_picture->height, 200);
@@ -393,14 +393,16 @@ TEST_F(RecordTest, SnapshotsAreTheScreensAsTheyStood) {
   const std::array<std::string, 5> names = {"0001-key.png", "0002-key.png", "0003-delay.png",
                                             "0004-key.png", "0005-key.png"};
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const auto picture = record::read_png(out / names[i]);
+    const auto picture = glimtok::testing::ReadPng(out / names[i]);
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->rgb, machine::render_picture(in_process.snapshots[i].video).rgb) << names[i];
   }
   // The board of practice mode differs from the title, and the shaded row from the bare board.
-  EXPECT_NE(record::read_png(out / names[0])->rgb, record::read_png(out / names[1])->rgb);
-  EXPECT_NE(record::read_png(out / names[1])->rgb, record::read_png(out / names[2])->rgb);
-  const auto final_picture = record::read_png(out / "final.png");
+  EXPECT_NE(glimtok::testing::ReadPng(out / names[0])->rgb,
+            glimtok::testing::ReadPng(out / names[1])->rgb);
+  EXPECT_NE(glimtok::testing::ReadPng(out / names[1])->rgb,
+            glimtok::testing::ReadPng(out / names[2])->rgb);
+  const auto final_picture = glimtok::testing::ReadPng(out / "final.png");
   ASSERT_TRUE(final_picture.has_value());
   EXPECT_EQ(final_picture->rgb, machine::render_picture(in_process.final_screen.video).rgb);
 }
@@ -432,7 +434,7 @@ TEST_F(RecordTest, EveryTextScreenSnapshotHasItsTextBeside) {
   int text_screens = 0;
   for (const std::string& name : file_names(out)) {
     if (!name.ends_with(".png")) continue;
-    const auto picture = record::read_png(out / name);
+    const auto picture = glimtok::testing::ReadPng(out / name);
     ASSERT_TRUE(picture.has_value()) << name;
     const std::string stem = name.substr(0, name.size() - 4);
     const bool text_mode = picture->width == 640;
@@ -573,7 +575,7 @@ TEST_F(FullDiskRecordTest, StopsAtTheFirstFailedWriteLeavesOnlyWholeSnapshotsAnd
     }
     failed_seen = std::ranges::find(names, failed.filename().string()) != names.end();
     if (failed_seen) break;
-    const auto picture = record::read_png(out / names[0]);
+    const auto picture = glimtok::testing::ReadPng(out / names[0]);
     ASSERT_TRUE(picture.has_value()) << names[0];
     EXPECT_EQ(picture->rgb, machine::render_picture(snapshot.video).rgb) << names[0];
     if (text_mode) {

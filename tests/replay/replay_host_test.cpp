@@ -81,7 +81,7 @@ TEST(ReplayHostTest, SpeakerEventsFollowTheVirtualClock) {
       {SpeakerEvent::Kind::Delay, 50, 50}, {SpeakerEvent::Kind::Stop, 100, 0},
   };
   EXPECT_EQ(result.speaker, expected);
-  EXPECT_EQ(speaker_log_lines(result.speaker),
+  EXPECT_EQ(glimtok::testing::SpeakerLogLines(result.speaker),
             (std::vector<std::string>{"0 tone 50", "0 delay 50", "50 stop", "50 tone 50",
                                       "50 delay 50", "100 stop"}));
 }
@@ -92,7 +92,7 @@ TEST(ReplayHostTest, AKeyTypedDuringACueWaitsForIt) {
   const ReplayResult result = RunScript("3a{CtrlBreak}x");
   EXPECT_EQ(result.exit_code, 255);
   EXPECT_EQ(result.standard_error, "^C\n");
-  EXPECT_EQ(speaker_log_lines(result.speaker),
+  EXPECT_EQ(glimtok::testing::SpeakerLogLines(result.speaker),
             (std::vector<std::string>{"0 tone 50", "0 delay 50", "50 stop"}));
   EXPECT_EQ(moments(result.snapshots), (std::vector<Moment>{key(0), key(0), delay(0)}));
 }
@@ -171,7 +171,7 @@ TEST(ReplayHostTest, AToneStillSoundingAtTheEndIsStopped) {
   host.speaker_changed();
   host.delay(20);
   host.finish();
-  EXPECT_EQ(speaker_log_lines(result.speaker),
+  EXPECT_EQ(glimtok::testing::SpeakerLogLines(result.speaker),
             (std::vector<std::string>{"0 tone 600", "0 delay 20", "20 stop"}));
   EXPECT_FALSE(host.machine().speaker.sounding());
   EXPECT_EQ(result.final_screen.virtual_ms, 20u);

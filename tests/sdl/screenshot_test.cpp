@@ -12,8 +12,8 @@
 #include <string>
 #include <variant>
 
-#include "host/record/png_file.h"
 #include "machine/display.h"
+#include "support/png_reading.h"
 #include "support/scratch_folder.h"
 
 namespace glimtok::sdl {
@@ -78,7 +78,7 @@ TEST(SaveScreenshot, WritesThePictureAtItsOwnSizeAndNeverReplacesAnother) {
     EXPECT_NE(std::get<fs::path>(first), std::get<fs::path>(second));
     const machine::Picture expected = machine::render_picture(video);
     for (const fs::path& path : {std::get<fs::path>(first), std::get<fs::path>(second)}) {
-      const auto written = record::read_png(path);
+      const auto written = glimtok::testing::ReadPng(path);
       ASSERT_TRUE(written) << path;
       EXPECT_EQ(written->width, expected.width);
       EXPECT_EQ(written->height, expected.height);

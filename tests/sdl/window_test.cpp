@@ -31,7 +31,6 @@
 #include "fullscreen_granter.h"
 #include "host/common/key_script.h"
 #include "host/common/scaler.h"
-#include "host/record/png_file.h"
 #include "host/replay/replay.h"
 #include "host/sdl/settings.h"
 #include "host/sdl/speaker_output.h"
@@ -39,6 +38,7 @@
 #include "support/audio_stream.h"
 #include "support/child_process.h"
 #include "support/file_text.h"
+#include "support/png_reading.h"
 #include "support/replay_run.h"
 #include "support/scratch_folder.h"
 #include "support/screen_compare.h"
@@ -254,7 +254,7 @@ class GameWindow : public ::testing::Test {
   machine::Picture replay_final_png(const std::string& script) {
     const std::filesystem::path out = folder_.path() / "replay";
     glimtok::testing::RunCommand({{kGlimtokReplay, "--out", out.string(), script}});
-    auto picture = record::read_png(out / "final.png");
+    auto picture = glimtok::testing::ReadPng(out / "final.png");
     EXPECT_TRUE(picture) << "no final.png for " << script;
     return picture.value_or(machine::Picture{});
   }
@@ -1121,7 +1121,7 @@ TEST_F(GameWindow, PrintScreenSavesTheTitleAndThePoemAsTheReplaysSnapshotsAndTyp
 
   const std::array<std::string, 2> scripts = {"", "2p"};
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const auto saved = record::read_png(files[i]);
+    const auto saved = glimtok::testing::ReadPng(files[i]);
     ASSERT_TRUE(saved) << files[i];
     const machine::Picture expected = machine::render_picture(screen_after(scripts[i]));
     EXPECT_EQ(saved->width, expected.width) << files[i];
@@ -1204,7 +1204,8 @@ TEST_F(GameWindow, RecordsAWholeMatchWithTypedAheadKeysSoThatReplayAndWatchEndAl
   const replay::ReplayResult typed = RunScript("1adi3b");
   EXPECT_TRUE(replayed.script_ended);
   EXPECT_TRUE(glimtok::testing::SameScreen(replayed.final_screen.video, typed.final_screen.video));
-  EXPECT_EQ(replay::speaker_log_lines(replayed.speaker), replay::speaker_log_lines(typed.speaker));
+  EXPECT_EQ(glimtok::testing::SpeakerLogLines(replayed.speaker),
+            glimtok::testing::SpeakerLogLines(typed.speaker));
 
   // glimtok-replay @FILE: the same record as for the keys typed.
   const std::filesystem::path out = folder_.path() / "replayed";
@@ -1212,9 +1213,10 @@ TEST_F(GameWindow, RecordsAWholeMatchWithTypedAheadKeysSoThatReplayAndWatchEndAl
       glimtok::testing::RunCommand({{kGlimtokReplay, "--out", out.string(), "@" + file.string()}});
   EXPECT_EQ(tool.exit_code, 3) << tool.standard_error;
   std::string log;
-  for (const std::string& line : replay::speaker_log_lines(typed.speaker)) log += line + "\n";
+  for (const std::string& line : glimtok::testing::SpeakerLogLines(typed.speaker))
+    log += line + "\n";
   EXPECT_EQ(ReadFile(out / "speaker.log"), log);
-  const auto final_png = record::read_png(out / "final.png");
+  const auto final_png = glimtok::testing::ReadPng(out / "final.png");
   ASSERT_TRUE(final_png);
   EXPECT_EQ(final_png->rgb, machine::render_picture(typed.final_screen.video).rgb);
 
@@ -1248,8 +1250,8 @@ TEST_F(GameWindow, RecordsPracticeTheCreditsAndThePoemToTheFarewell) {
   const replay::ReplayResult replayed = RunScript(recording.text);
   EXPECT_EQ(replayed.exit_code, 0);
   EXPECT_EQ(replayed.standard_output, output());
-  EXPECT_EQ(replay::speaker_log_lines(replayed.speaker),
-            replay::speaker_log_lines(RunScript("3a{Left}qx2pxx").speaker));
+  EXPECT_EQ(glimtok::testing::SpeakerLogLines(replayed.speaker),
+            glimtok::testing::SpeakerLogLines(RunScript("3a{Left}qx2pxx").speaker));
 }
 
 class RecordedBreak : public GameWindow, public ::testing::WithParamInterface<int> {};

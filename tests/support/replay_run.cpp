@@ -35,4 +35,11 @@ machine::VideoMemory ScreenAtDelay(const replay::ReplayResult& result, std::uint
   return {};
 }
 
+std::vector<std::string> SpeakerLogLines(const std::vector<replay::SpeakerEvent>& events) {
+  std::vector<std::string> lines;
+  lines.reserve(events.size());
+  for (const replay::SpeakerEvent& event : events) lines.push_back(replay::speaker_log_line(event));
+  return lines;
+}
+
 }  // namespace glimtok::testing

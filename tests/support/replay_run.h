@@ -2,7 +2,9 @@
 // The program run in-process on the replay host from a key script.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/replay/replay.h"
 #include "machine/video.h"
@@ -18,6 +20,9 @@ replay::ReplayResult RunScript(std::string_view script, replay::ReplayOptions op
 
 // The screen at the program's last key read, where the script ran out.
 machine::VideoMemory ScreenAfter(std::string_view script);
+
+// The speaker log's lines for the run's speaker operations.
+std::vector<std::string> SpeakerLogLines(const std::vector<replay::SpeakerEvent>& events);
 
 // The screen at the start of the delay that began at the given virtual time.
 machine::VideoMemory ScreenAtDelay(const replay::ReplayResult& result, std::uint64_t virtual_ms);

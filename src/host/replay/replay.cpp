@@ -32,11 +32,4 @@ std::string speaker_log_line(const SpeakerEvent& event) {
   return line;
 }
 
-std::vector<std::string> speaker_log_lines(const std::vector<SpeakerEvent>& events) {
-  std::vector<std::string> lines;
-  lines.reserve(events.size());
-  for (const SpeakerEvent& event : events) lines.push_back(speaker_log_line(event));
-  return lines;
-}
-
 }  // namespace glimtok::replay

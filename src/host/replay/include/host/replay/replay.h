@@ -70,9 +70,8 @@ struct ReplayResult {
 // Throws std::invalid_argument for a refuse name that is not a report name.
 ReplayResult run_replay(const ReplayOptions& options);
 
-// Lines of the speaker log as the record writes them, without line ends:
+// A line of the speaker log as the record writes it, without its line end:
 // "<ms> tone <hz>", "<ms> stop", "<ms> delay <ms>".
 std::string speaker_log_line(const SpeakerEvent& event);
-std::vector<std::string> speaker_log_lines(const std::vector<SpeakerEvent>& events);
 
 }  // namespace glimtok::replay
