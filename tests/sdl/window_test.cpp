@@ -1,6 +1,8 @@
 // The game in a real window on an X server of the test's own: keys typed
 // with xdotool, the window grabbed with xwd and compared, at the centre of
 // each source pixel, with the replay host's screen at the same point.
+// A test that asserts elapsed wall-clock time is named in TIMING in this
+// folder's CMakeLists.txt, so that it runs with the processors to itself.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
