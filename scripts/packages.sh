@@ -13,4 +13,7 @@ WEB_PACKAGES=(emscripten nodejs)
 # desktop-file-validate, groff and dpkg-shlibdeps for the Debian package's test, the
 # web page's with Chromium and npm for the browser tests' driver, weston and Mesa's
 # software renderer for the game on Wayland, and xdg-user-dir for the screenshots' folder.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang libclang-rt-14-dev desktop-file-utils groff-base dpkg-dev "${WEB_PACKAGES[@]}" chromium npm weston libgl1-mesa-dri xdg-user-dirs)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang libclang-rt-14-dev desktop-file-utils groff-base dpkg-dev "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs)
+# npm: Debian's, unless the machine's node came with an npm of its own, which Debian's
+# package would conflict with.
+command -v npm >/dev/null || TEST_PACKAGES+=(npm)
