@@ -43,8 +43,8 @@ void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Momen
     generator_->schedule(0, previous_hz);
   }
   looping_ = false;
-  // A new mapping only while nothing sounds, so that a cue keeps its lengths exactly.
-  if (!generator_ || (when.caught_up && generator_->idle())) {
+  // A new mapping only out of silence after a key wait, so that a cue keeps its lengths exactly.
+  if (!generator_ || (when.caught_up && previous_hz == 0)) {
     const double now = audio_now();
     if (now < 0) {
       generator_.reset();
@@ -52,13 +52,18 @@ void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Momen
     }
     sample_rate_hz_ = static_cast<std::uint32_t>(audio_rate());
     anchor_time_ = when.time;
-    anchor_sample_ = static_cast<std::uint64_t>(now) +
-                     sample_rate_hz_ * static_cast<std::uint64_t>(kLatencyMargin.count()) / 1000;
-    // Out of silence the wave starts afresh, so the stream before it need not be rendered.
-    base_sample_ = anchor_sample_;
+    anchor_sample_ =
+        std::max(static_cast<std::uint64_t>(now) +
+                     sample_rate_hz_ * static_cast<std::uint64_t>(kLatencyMargin.count()) / 1000,
+                 played_until_);
+  }
+  if (previous_hz == 0) {
+    // Out of silence the wave starts afresh, so the silence before it need not be rendered.
+    base_sample_ = std::max(stream_sample(when.time), played_until_);
     generator_.emplace(sample_rate_hz_, kAmplitude);
   }
-  generator_->schedule(stream_sample(when.time) - base_sample_, frequency_hz);
+  generator_->schedule(std::max(stream_sample(when.time), base_sample_) - base_sample_,
+                       frequency_hz);
 }
 
 void SpeakerOutput::play(std::uint64_t end_sample, bool loop) {
@@ -68,10 +73,11 @@ void SpeakerOutput::play(std::uint64_t end_sample, bool loop) {
   generator_->render(samples);
   audio_play(samples.data(), static_cast<int>(samples.size()), static_cast<double>(start),
              loop ? 1 : 0);
+  played_until_ = end_sample;
 }
 
 void SpeakerOutput::hold_until(Clock::time_point until) {
-  if (!generator_ || generator_->idle()) return;
+  if (!generator_ || frequency_hz_ == 0) return;
   play(stream_sample(until), false);
 }
 

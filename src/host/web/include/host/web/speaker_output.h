@@ -43,7 +43,8 @@ class SpeakerOutput {
   Clock::time_point anchor_time_{};
   std::uint64_t anchor_sample_ = 0;
   std::uint32_t frequency_hz_ = 0;
-  bool looping_ = false;  // the last sound handed over repeats until cut
+  bool looping_ = false;            // the last sound handed over repeats until cut
+  std::uint64_t played_until_ = 0;  // the stream sample where the sound handed over ends
 };
 
 }  // namespace glimtok::web
