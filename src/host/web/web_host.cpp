@@ -65,8 +65,10 @@ void WebHost::resize(int width, int height) {
   if (width == canvas_width_ && height == canvas_height_) return;
   canvas_width_ = width;
   canvas_height_ = height;
-  scaled_.assign(static_cast<std::size_t>(width) * height, 0);
-  canvas_.assign(scaled_.size(), 0);
+  // Left unset: a new size makes the scaler draw the whole target, and all of it is converted.
+  const std::size_t pixels = static_cast<std::size_t>(width) * height;
+  scaled_.reset(new std::uint32_t[pixels]);
+  canvas_.reset(new std::uint32_t[pixels]);
   canvas_changed_ = true;
   if (state_ == RunState::Ended) {
     present_if_needed(Clock::now(), false);
@@ -116,12 +118,12 @@ void WebHost::present_if_needed(Clock::time_point now, bool cursor_allowed) {
   if (canvas_changed_) scaler_.forget();
   machine::render_picture_into(machine_.video, cursor, picture_);
   const host::RowSpan rows =
-      scaler_.scale(picture_, {scaled_.data(), canvas_width_, canvas_height_, canvas_width_});
+      scaler_.scale(picture_, {scaled_.get(), canvas_width_, canvas_height_, canvas_width_});
   if (!rows.empty()) {
     const std::size_t first = static_cast<std::size_t>(rows.first) * canvas_width_;
-    to_image_data(scaled_.data() + first, canvas_.data() + first,
+    to_image_data(scaled_.get() + first, canvas_.get() + first,
                   static_cast<std::size_t>(rows.end - rows.first) * canvas_width_);
-    page_present(canvas_.data(), canvas_width_, canvas_height_, rows.first, rows.end);
+    page_present(canvas_.get(), canvas_width_, canvas_height_, rows.first, rows.end);
   }
   canvas_changed_ = false;
   presented_generation_ = machine_.video.generation;
@@ -148,9 +150,9 @@ void WebHost::key_read() {
 }
 
 void WebHost::delay(std::uint32_t delay_ms) {
+  const auto now = Clock::now();
   log(std::to_string(virtual_ms_) + " delay " + std::to_string(delay_ms));
   virtual_ms_ += delay_ms;
-  const auto now = Clock::now();
   const auto end = clock_.start_delay(delay_ms, now);
   speaker_.hold_until(clock_.act(now).time + std::chrono::milliseconds(delay_ms));
   set_state(RunState::Busy);
@@ -168,10 +170,11 @@ void WebHost::delay(std::uint32_t delay_ms) {
 }
 
 void WebHost::speaker_changed() {
+  const auto moment = clock_.act(Clock::now());
   const std::uint32_t frequency_hz = machine_.speaker.frequency_hz;
   log(std::to_string(virtual_ms_) +
       (frequency_hz != 0 ? " tone " + std::to_string(frequency_hz) : std::string(" stop")));
-  speaker_.change(frequency_hz, clock_.act(Clock::now()));
+  speaker_.change(frequency_hz, moment);
 }
 
 bool WebHost::write(machine::Stream stream, std::string_view bytes) {
