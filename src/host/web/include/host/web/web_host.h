@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,8 +77,8 @@ class WebHost final : public machine::Host {
   const Clock::time_point cursor_epoch_ = Clock::now();
   machine::Picture picture_;
   host::Scaler scaler_;
-  std::vector<std::uint32_t> scaled_;  // what the scaler keeps drawn, 0x00RRGGBB
-  std::vector<std::uint32_t> canvas_;  // the same as the canvas's ImageData bytes
+  std::unique_ptr<std::uint32_t[]> scaled_;  // what the scaler keeps drawn, 0x00RRGGBB
+  std::unique_ptr<std::uint32_t[]> canvas_;  // the same as the canvas's ImageData bytes
   int canvas_width_ = 0;
   int canvas_height_ = 0;
   bool canvas_changed_ = true;
