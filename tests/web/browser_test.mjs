@@ -49,6 +49,8 @@ const kCases = [
   {name: 'keys_tapped_on_a_phone', script: '3abqc', tap: ['3', 'a', 'b', 'q', 'c'],
    context: {viewport: {width: 400, height: 800}, deviceScaleFactor: 3.5, isMobile: true,
              hasTouch: true}},
+  {name: 'sound_of_a_whole_match', script: '1CcHObGNaFMEdLKJi', press: ['1'],
+   thenType: 'CcHObGNaFMEdLKJi', sound: true},
   {name: 'device_pixel_ratio_1_5', script: '1CcH',
    context: {viewport: {width: 854, height: 680}, deviceScaleFactor: 1.5}},
 ];
@@ -83,6 +85,71 @@ function countWakeUps() {
   }
 }
 
+// Records every piece of sound that the page hands to Web Audio.
+function recordSound() {
+  window.sounds = [];
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function(when, ...rest) {
+    const wave = this.buffer.getChannelData(0);
+    let changes = 0;
+    let peak = 0;
+    for (let i = 0; i < wave.length; ++i) {
+      peak = Math.max(peak, Math.abs(wave[i]));
+      if (i && (wave[i] > 0) !== (wave[i - 1] > 0)) ++changes;
+    }
+    window.sounds.push({at: Math.round(when * this.context.sampleRate), length: wave.length,
+                        rate: this.context.sampleRate, changes, peak, loop: this.loop});
+    return start.call(this, when, ...rest);
+  };
+}
+
+// Each sounding delay of the speaker log is one piece of square wave, as long
+// to within one render quantum; a change of pitch leaves no gap, and a silence
+// lasts at least its delay.
+const kQuantum = 128;
+function checkSound(log, sounds, faults) {
+  const expected = [];
+  let frequency = 0;
+  let afterStop = true;
+  for (const line of log) {
+    const [ms, kind, value] = line.split(' ');
+    if (kind === 'tone') {
+      frequency = +value;
+    } else if (kind === 'stop') {
+      frequency = 0;
+      afterStop = true;
+    } else if (frequency) {
+      expected.push({ms: +ms, frequency, length: +value, abuts: !afterStop});
+      afterStop = false;
+    }
+  }
+  if (sounds.length !== expected.length) {
+    faults.push(`${sounds.length} pieces of sound for the log's ${expected.length} tones`);
+    return;
+  }
+  sounds.forEach((sound, i) => {
+    const want = expected[i];
+    const samples = want.length * sound.rate / 1000;
+    const cycles = 2 * want.frequency * sound.length / sound.rate;
+    if (Math.abs(sound.length - samples) > kQuantum || sound.loop) {
+      faults.push(`tone ${i} (${want.frequency} Hz at ${want.ms} ms) is ${sound.length} samples, ` +
+                  `its delay ${samples}`);
+    }
+    if (Math.abs(sound.changes - cycles) > 2 || Math.abs(sound.peak - 3000 / 32768) > 1e-6) {
+      faults.push(`tone ${i} has ${sound.changes} half cycles of peak ${sound.peak}, ` +
+                  `not ${cycles} of ${3000 / 32768}`);
+    }
+    if (i === 0) return;
+    const previous = sounds[i - 1];
+    const gap = sound.at - (previous.at + previous.length);
+    const silence = (want.ms - expected[i - 1].ms - expected[i - 1].length) * sound.rate / 1000;
+    if (want.abuts ? gap !== 0 : gap < silence - kQuantum) {
+      faults.push(`tone ${i} starts ${gap} samples after the one before, not ` +
+                  `${want.abuts ? 0 : 'at least ' + silence}`);
+    }
+  });
+}
+
 const settled = () => ['waiting', 'ended'].includes(window.glimtok && window.glimtok.state);
 
 // The 4:3 rectangle of the canvas, as the scaler lays it out.
@@ -100,6 +167,7 @@ async function check(browser, url, testCase, faults) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.addInitScript(countWakeUps);
+  if (testCase.sound) await page.addInitScript(recordSound);
   await page.goto(url);
   await page.waitForFunction(settled, null, {timeout: 10000});
 
@@ -113,6 +181,7 @@ async function check(browser, url, testCase, faults) {
   }
   if (testCase.press) {
     for (const key of testCase.press) await page.keyboard.press(key);
+    if (testCase.thenType) await page.evaluate((script) => glimtok.type(script), testCase.thenType);
   } else if (testCase.tap) {
     for (const key of testCase.tap) await page.tap(`#keys button[data-key="${key}"]`);
   } else {
@@ -135,8 +204,9 @@ async function check(browser, url, testCase, faults) {
             pixels: Array.from(p.pixels), canvas: [canvas.width, canvas.height],
             box: [canvas.getBoundingClientRect().left, canvas.getBoundingClientRect().top,
                   canvas.getBoundingClientRect().width, canvas.getBoundingClientRect().height],
-            ratio: devicePixelRatio};
+            ratio: devicePixelRatio, sounds: window.sounds};
   });
+  if (testCase.sound) checkSound(shown.speakerLog, shown.sounds, faults);
   // The whole page in device pixels; the canvas is the part its box covers.
   const shot = await page.screenshot();
   if (options.shots) fs.writeFileSync(path.join(options.shots, `${testCase.name}.png`), shot);
