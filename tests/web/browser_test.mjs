@@ -44,6 +44,8 @@ const kCases = [
   {name: 'more_keys_than_the_buffer_holds', script: '3' + 'ABCDEFGHIJKLMNOq'.repeat(2) + 'Ax'},
   {name: 'ctrl_break', script: '1A{CtrlBreak}'},
   {name: 'farewell', script: 'x'},
+  {name: 'played_again_after_the_farewell', script: '', before: 'x', again: true},
+  {name: 'muted', script: '1CcHOb', press: ['1'], thenType: 'CcHOb', sound: true, mute: true},
   {name: 'keys_pressed', script: '1{Up}c{Down}', press: ['1', 'ArrowUp', 'c', 'ArrowDown']},
   {name: 'ctrl_pause', script: '3A{CtrlBreak}', press: ['3', 'Shift+A', 'Control+Pause']},
   {name: 'keys_tapped_on_a_phone', script: '3abqc', tap: ['3', 'a', 'b', 'q', 'c'],
@@ -60,6 +62,8 @@ function replay(script) {
   const run = spawnSync(options.replay, ['--out', folder, script], {encoding: 'utf8'});
   const result = {
     exitCode: run.status,
+    output: run.stdout,
+    error: run.stderr.replace('replay: key script ended\n', ''),
     picture: readPng(fs.readFileSync(path.join(folder, 'final.png'))),
     speakerLog: fs.readFileSync(path.join(folder, 'speaker.log'), 'utf8').split('\n')
                     .filter(Boolean),
@@ -166,6 +170,11 @@ async function check(browser, url, testCase, faults) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // The program's standard output and error, as the page passes them to the console.
+  const streams = {log: '', error: ''};
+  page.on('console', (message) => {
+    if (message.type() in streams) streams[message.type()] += message.text() + '\n';
+  });
   await page.addInitScript(countWakeUps);
   if (testCase.sound) await page.addInitScript(recordSound);
   await page.goto(url);
@@ -178,6 +187,20 @@ async function check(browser, url, testCase, faults) {
     if (after[0] !== before || after[1] !== 'waiting') {
       faults.push(`the title woke the page ${after[0] - before} times in 2 s`);
     }
+  }
+  if (testCase.mute) {
+    await page.click('#muted');
+    await page.reload();
+    await page.waitForFunction(settled, null, {timeout: 10000});
+    if (!await page.isChecked('#muted')) faults.push('the mute switch was not remembered');
+  }
+  if (testCase.before) {
+    await page.evaluate((script) => glimtok.type(script), testCase.before);
+    await page.waitForFunction(() => glimtok.state === 'ended', null, {timeout: 10000});
+    streams.log = streams.error = '';
+    await page.click('#again');
+    await page.waitForFunction(settled, null, {timeout: 10000});
+    if (await page.isVisible('#ended')) faults.push('the end line stayed after playing again');
   }
   if (testCase.press) {
     for (const key of testCase.press) await page.keyboard.press(key);
@@ -206,7 +229,15 @@ async function check(browser, url, testCase, faults) {
                   canvas.getBoundingClientRect().width, canvas.getBoundingClientRect().height],
             ratio: devicePixelRatio, sounds: window.sounds};
   });
-  if (testCase.sound) checkSound(shown.speakerLog, shown.sounds, faults);
+  if (testCase.mute) {
+    if (shown.sounds.length) faults.push(`${shown.sounds.length} pieces of sound while muted`);
+  } else if (testCase.sound) {
+    checkSound(shown.speakerLog, shown.sounds, faults);
+  }
+  if (streams.log !== expected.output || streams.error !== expected.error) {
+    faults.push(`console ${JSON.stringify(streams)}, the replay's standard output ` +
+                `${JSON.stringify(expected.output)} and error ${JSON.stringify(expected.error)}`);
+  }
   // The whole page in device pixels; the canvas is the part its box covers.
   const shot = await page.screenshot();
   if (options.shots) fs.writeFileSync(path.join(options.shots, `${testCase.name}.png`), shot);
