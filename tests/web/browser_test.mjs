@@ -53,6 +53,7 @@ const kCases = [
              hasTouch: true}},
   {name: 'sound_of_a_whole_match', script: '1CcHObGNaFMEdLKJi', press: ['1'],
    thenType: 'CcHObGNaFMEdLKJi', sound: true},
+  {name: 'window_resized_in_the_match', script: '1CcH', resizeTo: {width: 1700, height: 1340}},
   {name: 'device_pixel_ratio_1_5', script: '1CcH',
    context: {viewport: {width: 854, height: 680}, deviceScaleFactor: 1.5}},
 ];
@@ -211,6 +212,12 @@ async function check(browser, url, testCase, faults) {
     await page.evaluate((script) => glimtok.type(script), testCase.script);
   }
   await page.waitForFunction(settled, null, {timeout: 15000});
+  if (testCase.resizeTo) {
+    await page.setViewportSize(testCase.resizeTo);
+    await page.waitForFunction((width) => document.getElementById('screen').width === width,
+                               testCase.resizeTo.width, {timeout: 10000});
+    await page.waitForFunction(settled, null, {timeout: 10000});
+  }
   if (testCase.blinks) {
     const before = await page.evaluate(() => window.wakeUps);
     await page.waitForTimeout(600);
