@@ -24,7 +24,6 @@ class ToneGenerator {
 
   // The stream position of the next sample to render.
   std::uint64_t position() const { return position_; }
-  std::uint32_t sample_rate_hz() const { return sample_rate_hz_; }
   bool idle() const { return frequency_hz_ == 0 && changes_.empty(); }
 
  private:
