@@ -44,6 +44,10 @@ const kCases = [
   {name: 'more_keys_than_the_buffer_holds', script: '3' + 'ABCDEFGHIJKLMNOq'.repeat(2) + 'Ax'},
   {name: 'ctrl_break', script: '1A{CtrlBreak}'},
   {name: 'farewell', script: 'x'},
+  // A malformed script types nothing and says where it is wrong.
+  {name: 'malformed_script_refused', script: '', typed: '1{Nope}', refused: /character 2:/},
+  // A script of megabytes, whose keys after the farewell are never read.
+  {name: 'farewell_before_a_long_script', script: 'x', typed: 'x' + 'a'.repeat(4 << 20)},
   {name: 'played_again_after_the_farewell', script: '', before: 'x', again: true},
   {name: 'muted', script: '1CcHOb', press: ['1'], thenType: 'CcHOb', sound: true, mute: true},
   {name: 'keys_pressed', script: '1{Up}c{Down}', press: ['1', 'ArrowUp', 'c', 'ArrowDown']},
@@ -208,8 +212,20 @@ async function check(browser, url, testCase, faults) {
     if (testCase.thenType) await page.evaluate((script) => glimtok.type(script), testCase.thenType);
   } else if (testCase.tap) {
     for (const key of testCase.tap) await page.tap(`#keys button[data-key="${key}"]`);
+  } else if (testCase.refused) {
+    const refusal = await page.evaluate((script) => {
+      try {
+        glimtok.type(script);
+        return 'typed';
+      } catch (error) {
+        return `${error.name}: ${error.message}`;
+      }
+    }, testCase.typed);
+    if (!refusal.startsWith('SyntaxError') || !testCase.refused.test(refusal)) {
+      faults.push(`the malformed script gave "${refusal}"`);
+    }
   } else {
-    await page.evaluate((script) => glimtok.type(script), testCase.script);
+    await page.evaluate((script) => glimtok.type(script), testCase.typed || testCase.script);
   }
   await page.waitForFunction(settled, null, {timeout: 15000});
   if (testCase.resizeTo) {

@@ -13,21 +13,21 @@
   const lines = ['', ''];
 
   // Calls into the program, also while it is suspended at a key read or a
-  // delay. Strings go on the stack below the suspended frames, and only then is
-  // the stack restored: a run that suspends leaves its frames in place.
+  // delay. Strings go on the heap: the stack is small, and below its top lie
+  // the suspended run's frames.
   function call(name, ...args) {
-    let stack = 0;
+    const strings = [];
     try {
       return Module['_' + name](...args.map((arg) => {
         if (typeof arg !== 'string') return arg;
-        if (!stack) stack = stackSave();
         const size = lengthBytesUTF8(arg) + 1;
-        const at = stackAlloc(size);
+        const at = _malloc(size);
+        strings.push(at);
         stringToUTF8(arg, at, size);
         return at;
       }));
     } finally {
-      if (stack) stackRestore(stack);
+      strings.forEach((at) => _free(at));
     }
   }
 
