@@ -131,6 +131,7 @@ void WebHost::present_if_needed(Clock::time_point now, bool cursor_allowed) {
 }
 
 void WebHost::wait_for_key() {
+  speaker_work_ = {};
   clock_.waited_for_key();
   speaker_.hold_open();
   for (;;) {
@@ -150,7 +151,10 @@ void WebHost::key_read() {
 }
 
 void WebHost::delay(std::uint32_t delay_ms) {
-  const auto now = Clock::now();
+  // The host's own work on the speaker since the program last blocked is no time of the
+  // program's: left in, it would lengthen the tone that this delay times.
+  const auto now = Clock::now() - speaker_work_;
+  speaker_work_ = {};
   log(std::to_string(virtual_ms_) + " delay " + std::to_string(delay_ms));
   virtual_ms_ += delay_ms;
   const auto end = clock_.start_delay(delay_ms, now);
@@ -170,11 +174,13 @@ void WebHost::delay(std::uint32_t delay_ms) {
 }
 
 void WebHost::speaker_changed() {
-  const auto moment = clock_.act(Clock::now());
+  const auto start = Clock::now();
+  const auto moment = clock_.act(start);
   const std::uint32_t frequency_hz = machine_.speaker.frequency_hz;
   log(std::to_string(virtual_ms_) +
       (frequency_hz != 0 ? " tone " + std::to_string(frequency_hz) : std::string(" stop")));
   speaker_.change(frequency_hz, moment);
+  speaker_work_ += Clock::now() - start;
 }
 
 bool WebHost::write(machine::Stream stream, std::string_view bytes) {

@@ -69,6 +69,8 @@ class WebHost final : public machine::Host {
 
   machine::Machine machine_{*this};
   host::ProgramClock clock_;
+  // The host's time spent on speaker changes since the program last blocked.
+  Clock::duration speaker_work_{};
   SpeakerOutput speaker_;
   std::deque<host::ScriptKey> script_;
   RunState state_ = RunState::Starting;
