@@ -8,10 +8,14 @@ namespace glimtok::testing {
 
 VirtualDisplay::VirtualDisplay(int width, int height) {
   // Xvfb picks a free display number and writes it to descriptor 3 once it accepts clients.
+  // Without -noreset the server starts over whenever its last client leaves (a test's
+  // xdotool run), and hangs up on a client that connects meanwhile: the game then
+  // finds no display.
   constexpr int kReportFd = 3;
   server_ = std::make_unique<ChildProcess>(
       Command{{"Xvfb", "-displayfd", std::to_string(kReportFd), "-screen", "0",
-               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+               "-noreset"},
               {},
               {},
               OutputTo::Captured,
