@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "support/audio_stream.h"
@@ -89,6 +90,28 @@ TEST(ToneGenerator, AChangeForThePastTakesEffectAtOnce) {
   generator.schedule(10, 440);
   const auto samples = render(generator, 10);
   EXPECT_EQ(samples[0], kAmplitude);
+}
+
+// A moment on the wall clock as a stream sample, from the anchor's sample on.
+struct SampleCase {
+  const char* what;
+  std::chrono::nanoseconds after_anchor;
+  std::uint64_t sample;
+};
+
+TEST(SampleAt, CountsWholeSamplesFromTheAnchorAndNeverBeforeIt) {
+  const auto anchor = std::chrono::steady_clock::time_point{} + std::chrono::hours(2);
+  const std::vector<SampleCase> cases = {
+      {"the anchor itself", std::chrono::nanoseconds(0), 1000},
+      {"a 50 ms click later", std::chrono::milliseconds(50), 1000 + 2205},
+      {"just short of one sample", std::chrono::nanoseconds(22675), 1000},
+      {"just past one sample", std::chrono::nanoseconds(22676), 1001},
+      {"an hour later, exact", std::chrono::hours(1), 1000 + 44100ull * 3600},
+      {"before the anchor", -std::chrono::milliseconds(5), 1000},
+  };
+  for (const SampleCase& c : cases) {
+    EXPECT_EQ(sample_at(anchor + c.after_anchor, anchor, 1000, kRate), c.sample) << c.what;
+  }
 }
 
 }  // namespace

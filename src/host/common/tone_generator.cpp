@@ -4,6 +4,15 @@
 
 namespace glimtok::host {
 
+std::uint64_t sample_at(std::chrono::steady_clock::time_point time,
+                        std::chrono::steady_clock::time_point anchor_time,
+                        std::uint64_t anchor_sample, std::uint32_t sample_rate_hz) {
+  const auto since_anchor_ns = std::max<std::int64_t>(
+      0, std::chrono::duration_cast<std::chrono::nanoseconds>(time - anchor_time).count());
+  return anchor_sample +
+         static_cast<std::uint64_t>(since_anchor_ns) * sample_rate_hz / 1'000'000'000u;
+}
+
 void ToneGenerator::schedule(std::uint64_t sample, std::uint32_t frequency_hz) {
   sample = std::max(sample, position_);
   if (!changes_.empty()) sample = std::max(sample, changes_.back().sample);

@@ -25,10 +25,7 @@ EM_JS(void, audio_cut, (double sample), { Module.glimtokAudio.cut(sample); });
 }  // namespace
 
 std::uint64_t SpeakerOutput::stream_sample(Clock::time_point time) const {
-  const auto since_anchor_ns = std::max<std::int64_t>(
-      0, std::chrono::duration_cast<std::chrono::nanoseconds>(time - anchor_time_).count());
-  return anchor_sample_ +
-         static_cast<std::uint64_t>(since_anchor_ns) * sample_rate_hz_ / 1'000'000'000u;
+  return host::sample_at(time, anchor_time_, anchor_sample_, sample_rate_hz_);
 }
 
 void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Moment when) {

@@ -2,11 +2,19 @@
 // The speaker's square wave as an audio stream, with each frequency change
 // applied at the stream sample it was scheduled for.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <span>
 
 namespace glimtok::host {
+
+// The stream sample that plays at `time`, given the sample that played at
+// `anchor_time`: counted from the anchor, so that no rounding adds up; a time
+// before the anchor is the anchor's sample.
+std::uint64_t sample_at(std::chrono::steady_clock::time_point time,
+                        std::chrono::steady_clock::time_point anchor_time,
+                        std::uint64_t anchor_sample, std::uint32_t sample_rate_hz);
 
 class ToneGenerator {
  public:
