@@ -198,14 +198,7 @@ TEST_F(Package, ItsGameOpensItsWindowOnADisplayAndEndsOnSigterm) {
   // Settings of the test's own: the user's could ask for fullscreen.
   environment["XDG_CONFIG_HOME"] = (Root() / "config").string();
   ChildProcess game({{(Root() / "usr/bin/glimtok").string()}, environment});
-  std::string window;
-  for (const auto deadline = std::chrono::steady_clock::now() + 10s;
-       window.empty() && std::chrono::steady_clock::now() < deadline;
-       std::this_thread::sleep_for(20ms)) {
-    window = Trimmed(RunCommand({{"xdotool", "search", "--onlyvisible", "--name", "^Glim-Tok$"},
-                                 display.environment()})
-                         .standard_output);
-  }
+  const std::string window = display.find_window({"--onlyvisible", "--name", "^Glim-Tok$"});
   EXPECT_FALSE(window.empty()) << "no window titled Glim-Tok";
   game.send(SIGTERM);
   const auto exit = game.wait(5s);

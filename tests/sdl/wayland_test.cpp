@@ -132,14 +132,21 @@ class OnWayland : public ::testing::Test {
         .standard_output;
   }
   // The compositor's own window on the X server.
-  std::string compositor_window() {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < give_up) {
-      const std::string found = x_tool({"xdotool", "search", "--class", "^weston"});
-      if (!found.empty()) return found.substr(0, found.find('\n'));
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    return {};
+  std::string compositor_window() { return display_->find_window({"--class", "^weston"}); }
+  // With the test's X server as its display too, the game opens there, and x
+  // at the title gives the farewell and exit code 0.
+  void expect_plays_on_x11(Environment environment) {
+    environment["DISPLAY"] = display_->name();
+    ChildProcess game(Command{{kGlimtok, "--quit-at-end"}, environment});
+    const std::string window = display_->find_window({"--name", "^Glim-Tok$"});
+    ASSERT_FALSE(window.empty()) << game.standard_error();
+    x_tool({"xdotool", "windowfocus", "--sync", window});
+    x_tool({"xdotool", "keydown", "x"});
+    const auto exit = game.wait(milliseconds(5000));
+    ASSERT_TRUE(exit) << "still running";
+    EXPECT_EQ(exit->code, 0);
+    EXPECT_EQ(game.standard_output(), glimtok::testing::kFarewellOutput);
+    EXPECT_EQ(game.standard_error(), "");
   }
   std::optional<XwdImage> grab(const std::string& window) {
     return testing::parse_xwd(x_tool({"xwd", "-silent", "-id", window}));
@@ -238,23 +245,7 @@ TEST_F(OnWayland, AHeadlessCompositorHasNoSeatSoTheGameGoesToX11) {
                 without_graphics().standard_error);
 
   // With one, the game opens there and plays.
-  environment["DISPLAY"] = display_->name();
-  ChildProcess game(Command{{kGlimtok, "--quit-at-end"}, environment});
-  std::string window;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (window.empty() && std::chrono::steady_clock::now() < give_up) {
-    const std::string found = x_tool({"xdotool", "search", "--name", "^Glim-Tok$"});
-    window = found.substr(0, found.find('\n'));
-    if (window.empty()) std::this_thread::sleep_for(milliseconds(20));
-  }
-  ASSERT_FALSE(window.empty()) << game.standard_error();
-  x_tool({"xdotool", "windowfocus", "--sync", window});
-  x_tool({"xdotool", "keydown", "x"});
-  const auto exit = game.wait(milliseconds(5000));
-  ASSERT_TRUE(exit) << "still running";
-  EXPECT_EQ(exit->code, 0);
-  EXPECT_EQ(game.standard_output(), glimtok::testing::kFarewellOutput);
-  EXPECT_EQ(game.standard_error(), "");
+  expect_plays_on_x11(environment);
 }
 
 TEST_F(OnWayland, AWindowThatCannotDrawThereGivesWayToX11) {
@@ -273,23 +264,7 @@ TEST_F(OnWayland, AWindowThatCannotDrawThereGivesWayToX11) {
       << alone.standard_error();
 
   // With Xwayland's display (here the test's X server) the game plays there.
-  environment["DISPLAY"] = display_->name();
-  ChildProcess game(Command{{kGlimtok, "--quit-at-end"}, environment});
-  std::string window;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (window.empty() && std::chrono::steady_clock::now() < give_up) {
-    const std::string found = x_tool({"xdotool", "search", "--name", "^Glim-Tok$"});
-    window = found.substr(0, found.find('\n'));
-    if (window.empty()) std::this_thread::sleep_for(milliseconds(20));
-  }
-  ASSERT_FALSE(window.empty()) << game.standard_error();
-  x_tool({"xdotool", "windowfocus", "--sync", window});
-  x_tool({"xdotool", "keydown", "x"});
-  const auto exit = game.wait(milliseconds(5000));
-  ASSERT_TRUE(exit) << "still running";
-  EXPECT_EQ(exit->code, 0);
-  EXPECT_EQ(game.standard_output(), glimtok::testing::kFarewellOutput);
-  EXPECT_EQ(game.standard_error(), "");
+  expect_plays_on_x11(environment);
 }
 
 }  // namespace

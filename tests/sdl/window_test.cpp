@@ -206,12 +206,7 @@ class GameWindow : public ::testing::Test {
 
   // Waits for the game's window to appear and keeps its id.
   void find_window() {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (window_.empty() && std::chrono::steady_clock::now() < give_up) {
-      const auto found = x_tool({"xdotool", "search", "--name", "^Glim-Tok$"});
-      window_ = found.substr(0, found.find('\n'));
-      if (window_.empty()) std::this_thread::sleep_for(milliseconds(20));
-    }
+    window_ = display_->find_window({"--name", "^Glim-Tok$"});
     ASSERT_FALSE(window_.empty()) << "no window titled Glim-Tok";
   }
 

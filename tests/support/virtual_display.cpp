@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace glimtok::testing {
 
@@ -32,6 +33,20 @@ VirtualDisplay::~VirtualDisplay() {
 
 Environment VirtualDisplay::environment() const {
   return {{"DISPLAY", name_}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+}
+
+std::string VirtualDisplay::find_window(const std::vector<std::string>& criteria,
+                                        std::chrono::milliseconds within) const {
+  std::vector<std::string> argv = {"xdotool", "search"};
+  argv.insert(argv.end(), criteria.begin(), criteria.end());
+  const auto give_up = std::chrono::steady_clock::now() + within;
+  for (;;) {
+    const std::string found =
+        RunCommand({argv, environment()}, std::chrono::seconds(10)).standard_output;
+    if (!found.empty()) return found.substr(0, found.find('\n'));
+    if (std::chrono::steady_clock::now() >= give_up) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 void VirtualDisplay::signal_server(int signal) const {

@@ -1,8 +1,10 @@
 #pragma once
 // An X server of the test's own: Xvfb on a display number it picks itself.
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/child_process.h"
 
@@ -19,6 +21,10 @@ class VirtualDisplay {
   const std::string& name() const { return name_; }
   // The environment of a program that is to use this display and no other.
   Environment environment() const;
+  // The first window that `xdotool search CRITERIA...` finds within the time, or
+  // nothing: a window appears some time after its program starts.
+  std::string find_window(const std::vector<std::string>& criteria,
+                          std::chrono::milliseconds within = std::chrono::seconds(10)) const;
   // Sends the server a signal: SIGSTOP freezes it, SIGCONT lets it go on, SIGKILL ends it.
   void signal_server(int signal) const;
 
