@@ -1,10 +1,17 @@
 #!/usr/bin/env node
-// Serves a folder on 127.0.0.1 at a free port and prints its address.
-// Usage: scripts/serve-site.mjs [FOLDER]   (default: build/web/site)
+// Serves a folder on 127.0.0.1 and prints its address.
+// Usage: scripts/serve-site.mjs [--port N] [FOLDER]   (default: build/web/site, port 8127)
+// The port stays the same from run to run, so that the page's saved settings
+// (they belong to the address) stay too; only when it is taken does the
+// server move to a free one, and it says so on standard error.
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
+
+export const kDefaultPort = 8127;
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -12,50 +19,148 @@ const kTypes = {
   '.mjs': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
+  '.svg': 'image/svg+xml',
 };
+const kAlreadyCompressed = new Set(['.png']);
+const kMethods = 'GET, HEAD';
 
-// Only files inside the folder are served; a path that leaves it is not found.
-export function serveSite(folder) {
-  const root = path.resolve(folder);
+// One file as served: its bytes, gzipped beside them, and a validator of its
+// content, kept while the file's size and time stay as they were.
+const cache = new Map();
+function load(file, stat) {
+  const known = cache.get(file);
+  if (known && known.size === stat.size && known.mtimeMs === stat.mtimeMs) return known;
+  const data = fs.readFileSync(file);
+  const entry = {
+    size: stat.size,
+    mtimeMs: stat.mtimeMs,
+    data,
+    gzip: kAlreadyCompressed.has(path.extname(file)) ? null : zlib.gzipSync(data, {level: 9}),
+    etag: '"' + crypto.createHash('sha256').update(data).digest('base64url').slice(0, 22) + '"',
+    modified: stat.mtime.toUTCString(),
+  };
+  cache.set(file, entry);
+  return entry;
+}
+
+// The file that a request names, by its real path inside the real root; a
+// status when there is none.
+function resolve(root, url) {
+  let name;
+  try {
+    name = decodeURIComponent(new URL(url, 'http://localhost').pathname);
+  } catch {
+    return {status: 400};
+  }
+  if (!name.startsWith('/') || name.includes('\0')) return {status: 400};
+  let file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
+  try {
+    file = fs.realpathSync(file);
+  } catch {
+    return {status: 404};
+  }
+  if (!file.startsWith(root + path.sep)) return {status: 404};
+  const stat = fs.statSync(file);
+  if (!stat.isFile()) return {status: 404};
+  return {file, stat};
+}
+
+function refuse(response, status, headers = {}) {
+  response.writeHead(status, {...headers, 'content-length': 0}).end();
+}
+
+function answer(root, request, response) {
+  if (request.method !== 'GET' && request.method !== 'HEAD') {
+    refuse(response, 405, {allow: kMethods});
+    return;
+  }
+  const {status, file, stat} = resolve(root, request.url);
+  if (status) {
+    refuse(response, status);
+    return;
+  }
+  const entry = load(file, stat);
+  const headers = {
+    'content-type': kTypes[path.extname(file)] || 'application/octet-stream',
+    // Always asked again, and answered 304 while unchanged.
+    'cache-control': 'no-cache',
+    'etag': entry.etag,
+    'last-modified': entry.modified,
+    'x-content-type-options': 'nosniff',
+  };
+  const tags = (request.headers['if-none-match'] || '').split(',').map((tag) => tag.trim());
+  if (tags.includes(entry.etag) || tags.includes('*')) {
+    response.writeHead(304, headers).end();
+    return;
+  }
+  let body = entry.data;
+  if (entry.gzip) {
+    headers.vary = 'Accept-Encoding';
+    if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+      headers['content-encoding'] = 'gzip';
+      body = entry.gzip;
+    }
+  }
+  headers['content-length'] = body.length;
+  response.writeHead(200, headers);
+  response.end(request.method === 'HEAD' ? undefined : body);
+}
+
+// Only regular files inside the folder are served, by GET and HEAD; a path
+// that leaves it (also through a symbolic link) is not found. A fault while
+// answering fails that request alone.
+export function serveSite(folder, {port = 0} = {}) {
+  const root = fs.realpathSync(path.resolve(folder));
   const server = http.createServer((request, response) => {
-    let name;
     try {
-      name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    } catch {
-      name = '';
-    }
-    const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
-    if (!name.startsWith('/') || !file.startsWith(root + path.sep)) {
-      response.writeHead(404).end();
-      return;
-    }
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
+      answer(root, request, response);
+    } catch (error) {
+      if (response.headersSent) {
+        response.destroy();
+      } else {
+        refuse(response, 500);
       }
-      response.writeHead(200, {
-        'content-type': kTypes[path.extname(file)] || 'application/octet-stream',
-        'cache-control': 'no-cache',
-      });
-      response.end(request.method === 'HEAD' ? undefined : data);
-    });
+    }
   });
-  return new Promise((resolve, reject) => {
+  server.on('clientError', (error, socket) => {
+    if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\nconnection: close\r\n\r\n');
+  });
+  const listen = (at) => new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(at, '127.0.0.1', () => {
+      server.off('error', reject);
       resolve({server, url: `http://127.0.0.1:${server.address().port}/`});
     });
+  });
+  return listen(port).catch((error) => {
+    if (error.code !== 'EADDRINUSE' || port === 0) throw error;
+    return listen(0).then((served) => ({...served, moved: true}));
   });
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const folder = process.argv[2] || 'build/web/site';
+  const args = process.argv.slice(2);
+  let port = kDefaultPort;
+  if (args[0] === '--port') {
+    port = Number(args[1]);
+    args.splice(0, 2);
+    if (!Number.isInteger(port) || port < 0 || port > 65535) {
+      console.error('serve-site: --port takes a number from 0 to 65535');
+      process.exit(2);
+    }
+  }
+  const folder = args[0] || 'build/web/site';
   if (!fs.existsSync(path.join(folder, 'index.html'))) {
     console.error(`serve-site: ${folder}/index.html is missing; build the web preset first`);
     process.exit(1);
   }
-  const {url} = await serveSite(folder);
+  const {url, moved} = await serveSite(folder, {port});
+  if (moved) {
+    console.error(`serve-site: port ${port} is taken, so the page moves to ${url}; ` +
+                  'its saved settings (such as Mute) belong to each address');
+  }
   console.log(url);
 }
