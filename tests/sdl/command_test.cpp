@@ -13,6 +13,7 @@
 
 #include "host/sdl/command_line.h"
 #include "support/child_process.h"
+#include "support/file_text.h"
 #include "support/scratch_folder.h"
 
 namespace glimtok::sdl {
@@ -127,6 +128,13 @@ TEST(Command, ARecordingThatCannotBeWrittenOrWatchedIsRefusedInOneLineBeforeAnyW
   // A named pipe that nobody reads.
   const std::filesystem::path fifo = folder.path() / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A recording already made, named by a slip for --watch, and a link to it.
+  const std::filesystem::path made = folder.path() / "made.keys";
+  std::ofstream(made) << "{Wait 40}1\n";
+  const std::filesystem::path link = folder.path() / "link.keys";
+  std::filesystem::create_symlink(made, link);
+  const std::string exists =
+      ": it exists already (--record writes only a new file; --watch plays one)";
   const struct {
     std::vector<std::string> args;
     std::string line;
@@ -142,8 +150,13 @@ TEST(Command, ARecordingThatCannotBeWrittenOrWatchedIsRefusedInOneLineBeforeAnyW
        "cannot record to " + folder.path().string() + ": Is a directory"},
       {{"--record", missing + "/x"},
        "cannot record to " + missing + "/x: No such file or directory"},
-      {{"--record", fifo.string()},
-       "cannot record to " + fifo.string() + ": No such device or address"},
+      {{"--record", fifo.string()}, "cannot record to " + fifo.string() + exists},
+      {{"--record", made.string()}, "cannot record to " + made.string() + exists},
+      {{"--record", link.string()},
+       "cannot record to " + link.string() +
+           ": it is a symbolic link (--record writes only a new file)"},
+      {{"--watch", made.string(), "--record", made.string()},
+       "cannot record to " + made.string() + exists},
   };
   for (const auto& c : cases) {
     const Answer answer = run_glimtok(c.args);
@@ -152,6 +165,7 @@ TEST(Command, ARecordingThatCannotBeWrittenOrWatchedIsRefusedInOneLineBeforeAnyW
     EXPECT_EQ(answer.output, "");
     EXPECT_EQ(answer.error, "glimtok: " + c.line + "\n");
   }
+  EXPECT_EQ(glimtok::testing::ReadFile(made), "{Wait 40}1\n");
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include "host/sdl/session_recording.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,7 +32,6 @@ TEST(SessionRecorder, WritesAKeyALineWithTheWholeMillisecondsSinceTheKeyBefore) 
   const testing::ScratchFolder folder("session");
   fs::create_directories(folder.path());
   const fs::path path = folder.path() / "session.keys";
-  std::ofstream(path) << "an older recording that is replaced";
   std::string error;
   auto recorder = SessionRecorder::create(path, error);
   ASSERT_TRUE(recorder) << error;
@@ -61,9 +62,9 @@ TEST(SessionRecorder, WritesAKeyALineWithTheWholeMillisecondsSinceTheKeyBefore) 
 }
 
 TEST(SessionRecorder, AFailedWriteSaysSoOnceAndEndsTheRecording) {
-  std::string error;
-  auto recorder = SessionRecorder::create("/dev/full", error);
-  ASSERT_TRUE(recorder) << error;
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  auto recorder = std::make_unique<SessionRecorder>(full, "/dev/full");
   recorder->start(kStart);
   ::testing::internal::CaptureStderr();
   recorder->key(typed('1'), kStart + milliseconds(10));
@@ -76,6 +77,33 @@ TEST(SessionRecorder, OneThatCannotBeCreatedSaysWhy) {
   std::string error;
   EXPECT_FALSE(SessionRecorder::create("/nonexistent-folder/session.keys", error));
   EXPECT_EQ(error, "No such file or directory");
+}
+
+TEST(SessionRecorder, RefusesAnExistingFileOrLinkAndLeavesItAsItWas) {
+  const testing::ScratchFolder folder("session-taken");
+  fs::create_directories(folder.path());
+  const fs::path kept = folder.path() / "kept.keys";
+  std::ofstream(kept) << "{Wait 10}1\n";
+  const fs::path link = folder.path() / "link.keys";
+  fs::create_symlink(kept, link);
+  const fs::path dangling = folder.path() / "dangling.keys";
+  fs::create_symlink(folder.path() / "nowhere.keys", dangling);
+  const struct {
+    fs::path path;
+    std::string why;
+  } cases[] = {
+      {kept, "it exists already (--record writes only a new file; --watch plays one)"},
+      {link, "it is a symbolic link (--record writes only a new file)"},
+      {dangling, "it is a symbolic link (--record writes only a new file)"},
+      {folder.path(), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(SessionRecorder::create(c.path, error)) << c.path;
+    EXPECT_EQ(error, c.why) << c.path;
+  }
+  EXPECT_EQ(testing::ReadFile(kept), "{Wait 10}1\n");
+  EXPECT_FALSE(fs::exists(folder.path() / "nowhere.keys"));
 }
 
 TEST(SessionPlayback, TypesEachKeyAtItsTimeFromTheOneBeforesDueTime) {

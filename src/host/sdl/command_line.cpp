@@ -53,7 +53,7 @@ constexpr std::array<OptionSpec, 11> kOptions = {{
     {"--mute", "", "silence the speaker", &set<&Options::mute, true>},
     {"--quit-at-end", "", "close the window as soon as the game ends",
      &set<&Options::quit_at_end, true>},
-    {"--record", "FILE", "write the keys as the game reads them into FILE",
+    {"--record", "FILE", "write the keys as the game reads them into a new FILE",
      &set_file<&Options::record>},
     {"--watch", "FILE", "play a recording back at its own pace", &set_file<&Options::watch>},
     {"-h", "", "", &set<&Options::help, true>},

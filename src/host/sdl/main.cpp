@@ -64,8 +64,7 @@ int main(int argc, char** argv) {
   if (options.version) return answer(version_text(), "version");
 
   // A recording that cannot be watched or written is refused before any window
-  // opens; the one watched is read before the one recorded is emptied, so that
-  // the two may be the same file.
+  // opens; the one recorded is always a new file, never the one watched.
   std::vector<glimtok::host::ScriptKey> watched;
   if (options.watch) {
     auto loaded = glimtok::sdl::load_recording(*options.watch);

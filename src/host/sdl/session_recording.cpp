@@ -1,6 +1,7 @@
 #include "host/sdl/session_recording.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,16 +13,29 @@
 #include "host/common/standard_streams.h"
 
 namespace glimtok::sdl {
+namespace {
+
+// Why a name that --record would create is taken.
+std::string what_is_in_the_way(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+    if (S_ISLNK(status.st_mode)) return "it is a symbolic link (--record writes only a new file)";
+  }
+  return "it exists already (--record writes only a new file; --watch plays one)";
+}
+
+}  // namespace
 
 std::unique_ptr<SessionRecorder> SessionRecorder::create(const std::filesystem::path& path,
                                                          std::string& error) {
-  // Not blocking: a named pipe that nobody reads would hold the game before its window.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+  // Only a new file: an existing one may be a recording that a slip for
+  // --watch would destroy, and a link may point anywhere.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error = std::strerror(errno);
+    error = errno == EEXIST ? what_is_in_the_way(path) : std::strerror(errno);
     return nullptr;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::unique_ptr<SessionRecorder>(new SessionRecorder(fd, path));
 }
 

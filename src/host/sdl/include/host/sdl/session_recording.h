@@ -22,9 +22,12 @@ using SessionClock = std::chrono::steady_clock;
 
 class SessionRecorder {
  public:
-  // Creates the file, or empties it; nothing, with the reason in `error`.
+  // Creates the file, which must not exist yet (nor be a symbolic link);
+  // nothing, with the reason in `error`.
   static std::unique_ptr<SessionRecorder> create(const std::filesystem::path& path,
                                                  std::string& error);
+  // Writes to a descriptor already open, which it then owns; `path` names it in messages.
+  SessionRecorder(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
   SessionRecorder(const SessionRecorder&) = delete;
   SessionRecorder& operator=(const SessionRecorder&) = delete;
   ~SessionRecorder();
@@ -39,8 +42,6 @@ class SessionRecorder {
   void key(const host::ScriptKey& key, SessionClock::time_point pressed);
 
  private:
-  SessionRecorder(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-
   int fd_;
   std::filesystem::path path_;
   SessionClock::time_point last_{};
