@@ -17,7 +17,8 @@ constexpr int free_circles(const Heaps& heaps) {
 }
 
 constexpr bool lost(const Heaps& heaps) {
-  if (std::ranges::any_of(heaps, [](int heap) { return heap >= 2; })) {
+  // std::any_of, not std::ranges::any_of: the web build's library has no ranges algorithms.
+  if (std::any_of(heaps.begin(), heaps.end(), [](int heap) { return heap >= 2; })) {
     return (heaps[0] ^ heaps[1] ^ heaps[2]) == 0;
   }
   return free_circles(heaps) % 2 == 1;
