@@ -46,8 +46,29 @@ const kCases = [
   {name: 'farewell', script: 'x'},
   // A malformed script types nothing and says where it is wrong.
   {name: 'malformed_script_refused', script: '', typed: '1{Nope}', refused: /character 2:/},
-  // A script of megabytes, whose keys after the farewell are never read.
-  {name: 'farewell_before_a_long_script', script: 'x', typed: 'x' + 'a'.repeat(4 << 20)},
+  // The longest script taken, whose keys after the farewell are never read: typed in two
+  // runs, the second needs no more memory than the first, and neither much.
+  {name: 'farewell_before_the_longest_script', script: 'x', typed: 'x' + 'a'.repeat((1 << 20) - 1),
+   typedAgain: true},
+  // What type() cannot type is refused with an error that says why, and nothing is typed.
+  {name: 'type_takes_only_a_script_it_can_type', script: '', typeCalls: [
+    ['glimtok.type()', 'TypeError', /a string, not undefined/],
+    ['glimtok.type(undefined)', 'TypeError', /a string, not undefined/],
+    ['glimtok.type(null)', 'TypeError', /a string, not null/],
+    ['glimtok.type(1)', 'TypeError', /a string, not number/],
+    ['glimtok.type(["1"])', 'TypeError', /a string, not object/],
+    ['glimtok.type({toString: () => "1"})', 'TypeError', /a string, not object/],
+    ['glimtok.type("1\\0C")', 'SyntaxError', /^key script, character 2: U\+0000 /],
+    ['glimtok.type("3AB\\u00e9")', 'SyntaxError', /^key script, character 4: "\u00e9" \(U\+00E9\) /],
+    ['glimtok.type("\\u{1F600}3\\u00e9")', 'SyntaxError', /^key script, character 1: "\u{1F600}" \(U\+1F600\) /u],
+    ['glimtok.type("3\\tA")', 'SyntaxError', /^key script, character 2: U\+0009 /],
+    ['glimtok.type("3\\rA")', 'SyntaxError', /^key script, character 2: U\+000D /],
+    ['glimtok.type("3{Nope}")', 'SyntaxError', /^key script, character 2: unknown key name/],
+    ['glimtok.type("3".repeat((1 << 20) + 1))', 'RangeError', /at most 1048576 characters; this one has 1048577/],
+    ['glimtok.type("")', true],
+  ], whileStarting: true},
+  // Once ended, type() types nothing and says so.
+  {name: 'type_after_the_end', script: 'x', afterEnd: '1'},
   {name: 'played_again_after_the_farewell', script: '', before: 'x', again: true},
   {name: 'muted', script: '1CcHOb', press: ['1'], thenType: 'CcHOb', sound: true, mute: true},
   {name: 'keys_pressed', script: '1{Up}c{Down}', press: ['1', 'ArrowUp', 'c', 'ArrowDown']},
@@ -92,6 +113,23 @@ function countWakeUps() {
       return original.call(window, counted, ...rest);
     };
   }
+}
+
+// Calls type() as soon as the page's handle exists, before the program runs.
+function typeWhileStarting() {
+  let handle;
+  Object.defineProperty(window, 'glimtok', {
+    configurable: true,
+    get: () => handle,
+    set(value) {
+      handle = value;
+      try {
+        window.typedWhileStarting = `returned ${value.type('1')}`;
+      } catch (error) {
+        window.typedWhileStarting = `${error.name}: ${error.message}`;
+      }
+    },
+  });
 }
 
 // Records every piece of sound that the page hands to Web Audio.
@@ -181,6 +219,7 @@ async function check(browser, url, testCase, faults) {
     if (message.type() in streams) streams[message.type()] += message.text() + '\n';
   });
   await page.addInitScript(countWakeUps);
+  if (testCase.whileStarting) await page.addInitScript(typeWhileStarting);
   if (testCase.sound) await page.addInitScript(recordSound);
   await page.goto(url);
   await page.waitForFunction(settled, null, {timeout: 10000});
@@ -192,6 +231,22 @@ async function check(browser, url, testCase, faults) {
     if (after[0] !== before || after[1] !== 'waiting') {
       faults.push(`the title woke the page ${after[0] - before} times in 2 s`);
     }
+  }
+  if (testCase.whileStarting) {
+    const said = await page.evaluate(() => window.typedWhileStarting);
+    if (!/^Error: .*still starting/.test(said)) faults.push(`type() while starting: ${said}`);
+  }
+  for (const [call, name, message] of testCase.typeCalls || []) {
+    const said = await page.evaluate((code) => {
+      try {
+        return {returned: new Function(`return ${code};`)()};
+      } catch (error) {
+        return {name: error.name, message: error.message, isError: error instanceof Error};
+      }
+    }, call);
+    const good = name === true ? said.returned === true
+                               : said.isError && said.name === name && message.test(said.message);
+    if (!good) faults.push(`${call} gave ${JSON.stringify(said)}`);
   }
   if (testCase.mute) {
     await page.click('#muted');
@@ -228,20 +283,53 @@ async function check(browser, url, testCase, faults) {
     await page.evaluate((script) => glimtok.type(script), testCase.typed || testCase.script);
   }
   await page.waitForFunction(settled, null, {timeout: 15000});
+  if (testCase.typedAgain) {
+    const memory = () => page.evaluate(() => Module.HEAPU8.length);
+    const first = await memory();
+    await page.click('#again');
+    await page.waitForFunction(settled, null, {timeout: 10000});
+    streams.log = streams.error = '';
+    await page.evaluate((script) => glimtok.type(script), testCase.typed);
+    await page.waitForFunction(settled, null, {timeout: 15000});
+    const second = await memory();
+    if (second !== first || second > 32 << 20) {
+      faults.push(`WebAssembly memory ${first} B after the first longest script, ${second} B ` +
+                  'after the second');
+    }
+  }
+  if (testCase.afterEnd) {
+    const said = await page.evaluate((script) => glimtok.type(script), testCase.afterEnd);
+    if (said !== false) faults.push(`type() after the end returned ${said}`);
+  }
   if (testCase.resizeTo) {
     await page.setViewportSize(testCase.resizeTo);
-    await page.waitForFunction((width) => document.getElementById('screen').width === width,
-                               testCase.resizeTo.width, {timeout: 10000});
+    await page.waitForFunction((width) => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      const frame = document.getElementById('frame').getBoundingClientRect();
+      return innerWidth === width &&
+             Math.abs(box.width - Math.min(frame.width, frame.height * 4 / 3)) < 1;
+    }, testCase.resizeTo.width, {timeout: 10000});
     await page.waitForFunction(settled, null, {timeout: 10000});
   }
   if (testCase.blinks) {
+    // The cursor blinks on the page while the program sleeps: the middle of its lines is
+    // its colour in some of a few shots and the cell's background in others.
     const before = await page.evaluate(() => window.wakeUps);
-    await page.waitForTimeout(600);
-    if (await page.evaluate(() => window.wakeUps) === before) {
-      faults.push('the text cursor never blinked');
+    const seen = new Set();
+    for (let i = 0; i < 8; ++i) {
+      const at = await page.evaluate(() => {
+        const {cursor: {row, column}} = glimtok.picture();
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return [Math.floor((box.left + (column * 8 + 4) / 640 * box.width) * devicePixelRatio),
+                Math.floor((box.top + (row * 8 + 7) / 200 * box.height) * devicePixelRatio)];
+      });
+      seen.add(readPng(await page.screenshot()).rgb(...at));
+      await page.waitForTimeout(70);
     }
+    if (seen.size !== 2) faults.push(`the text cursor showed ${seen.size} colours in 8 shots`);
+    const wakeUps = await page.evaluate(() => window.wakeUps) - before;
+    if (wakeUps) faults.push(`the blinking cursor woke the page ${wakeUps} times`);
   }
-
   const shown = await page.evaluate(() => {
     const p = glimtok.picture();
     const canvas = document.getElementById('screen');
@@ -250,6 +338,8 @@ async function check(browser, url, testCase, faults) {
             pixels: Array.from(p.pixels), canvas: [canvas.width, canvas.height],
             box: [canvas.getBoundingClientRect().left, canvas.getBoundingClientRect().top,
                   canvas.getBoundingClientRect().width, canvas.getBoundingClientRect().height],
+            frame: ((r) => [r.left, r.top, r.width, r.height])(
+                document.getElementById('frame').getBoundingClientRect()),
             ratio: devicePixelRatio, sounds: window.sounds};
   });
   if (testCase.mute) {
@@ -291,16 +381,26 @@ async function check(browser, url, testCase, faults) {
   }
   if (differing) faults.push(`${differing} pixels of the picture differ from final.png`);
 
-  // Layout works in 1/64 CSS pixels, and the canvas is drawn snapped to device pixels.
-  const shownSize = [shown.box[2] * shown.ratio, shown.box[3] * shown.ratio];
-  if (Math.round(shownSize[0]) !== shown.canvas[0] || Math.round(shownSize[1]) !== shown.canvas[1]) {
-    faults.push(`the canvas has ${shown.canvas.join('x')} pixels but covers ` +
-                `${shownSize.join('x')} device pixels`);
+  // The canvas holds the picture at its own size, its box the largest 4:3 box in the frame
+  // (to the few device pixels that layout's grid of 1/64 CSS pixels needs), centred; the
+  // letterbox is the page's.
+  if (shown.canvas[0] !== shown.width || shown.canvas[1] !== shown.height) {
+    faults.push(`the canvas has ${shown.canvas.join('x')} pixels for a picture of ` +
+                `${shown.width}x${shown.height}`);
+  }
+  const device = (value) => Math.round(value * shown.ratio);
+  const area = {x: device(shown.box[0]), y: device(shown.box[1]), width: device(shown.box[2]),
+                height: device(shown.box[3])};
+  const room = letterbox(device(shown.frame[2]), device(shown.frame[3]));
+  const kGrid = 5;
+  if (Math.abs(area.width - room.width) > kGrid || Math.abs(area.height - room.height) > kGrid ||
+      Math.abs(area.width * 3 - area.height * 4) > 4 * kGrid ||
+      Math.abs(area.x - device(shown.frame[0]) - room.x) > kGrid ||
+      Math.abs(area.y - device(shown.frame[1]) - room.y) > kGrid) {
+    faults.push(`the picture's box ${JSON.stringify(area)} in a frame of ` +
+                `${shown.frame.map(device).join(',')} is not its largest 4:3 box`);
     return;
   }
-  const area = letterbox(shown.canvas[0], shown.canvas[1]);
-  area.x += Math.round(shown.box[0] * shown.ratio);
-  area.y += Math.round(shown.box[1] * shown.ratio);
   const cursor = shown.mode === 'text' && shown.state !== 'ended' ? shown.cursor : null;
   let unlike = 0;
   let example = '';

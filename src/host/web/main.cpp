@@ -19,8 +19,6 @@ using glimtok::web::WebHost;
 
 // The run on the page; the last one stays after its end, for its screen and log.
 std::unique_ptr<WebHost> run;
-int canvas_width = 0;
-int canvas_height = 0;
 glimtok::web::IndexedPicture picture;
 std::string script_error;
 
@@ -30,8 +28,9 @@ extern "C" {
 
 // Runs the program to its end; the page awaits it.
 EMSCRIPTEN_KEEPALIVE void glimtok_run() {
+  // The run before goes first, so that two are never in memory at once.
+  run.reset();
   run = std::make_unique<WebHost>();
-  run->resize(canvas_width, canvas_height);
   run->finish(glimtok::RunProgram(run->machine()));
 }
 
@@ -41,25 +40,20 @@ EMSCRIPTEN_KEEPALIVE int glimtok_key_down(const char* key, const char* code, int
   return run->key_down(key, code, static_cast<std::uint8_t>(modifiers)) ? 1 : 0;
 }
 
-// 0 when typed; otherwise the 1-based position of the fault, described by glimtok_script_error.
+// 0 when typed, -1 when the run has ended; otherwise the 1-based position of the fault,
+// described by glimtok_script_error.
 EMSCRIPTEN_KEEPALIVE int glimtok_type(const char* script) {
   auto parsed = glimtok::host::parse_key_script(script);
   if (auto* error = std::get_if<glimtok::host::ScriptError>(&parsed)) {
     script_error = error->message;
     return static_cast<int>(error->position);
   }
-  if (run) run->type(std::get<std::vector<glimtok::host::ScriptKey>>(std::move(parsed)));
-  return 0;
+  auto& keys = std::get<std::vector<glimtok::host::ScriptKey>>(parsed);
+  return run && run->type(std::move(keys)) ? 0 : -1;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* glimtok_script_error() {
   return script_error.c_str();
-}
-
-EMSCRIPTEN_KEEPALIVE void glimtok_resize(int width, int height) {
-  canvas_width = width;
-  canvas_height = height;
-  if (run) run->resize(width, height);
 }
 
 // The screen as palette indices: mode (0 text, 1 graphics), width, height, cursor row and

@@ -15,17 +15,16 @@ EM_JS(void, page_state, (int state, int exit_code),
       { Module.glimtokPage.setState(state, exit_code); });
 EM_JS(void, page_present, (const std::uint32_t* pixels, int width, int height, int first, int end),
       { Module.glimtokPage.present(pixels, width, height, first, end); });
+EM_JS(void, page_cursor, (int row, int column, int rgb),
+      { Module.glimtokPage.cursor(row, column, rgb); });
 EM_JS(void, page_write, (int error_stream, const char* bytes, int length),
       { Module.glimtokPage.write(error_stream != 0, UTF8ToString(bytes, length)); });
 EM_JS(void, page_fullscreen, (), { Module.glimtokPage.toggleFullscreen(); });
 // clang-format on
 
-// The scaler's 0x00RRGGBB as the bytes R, G, B, A of the canvas's ImageData.
-void to_image_data(const std::uint32_t* scaled, std::uint32_t* image, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t p = scaled[i];
-    image[i] = 0xFF000000u | (p & 0x0000FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-  }
+// The picture's 0xRRGGBB as the bytes R, G, B, A of the canvas's ImageData.
+constexpr std::uint32_t image_data(std::uint32_t rgb) {
+  return 0xFF000000u | (rgb & 0x0000FF00u) | (rgb >> 16 & 0xFFu) | (rgb & 0xFFu) << 16;
 }
 
 }  // namespace
@@ -42,17 +41,23 @@ bool WebHost::key_down(std::string_view key, std::string_view code, std::uint8_t
   return outcome.taken;
 }
 
-void WebHost::type(std::vector<host::ScriptKey> keys) {
-  if (state_ == RunState::Ended) return;
-  script_.insert(script_.end(), keys.begin(), keys.end());
+bool WebHost::type(std::vector<host::ScriptKey> keys) {
+  if (state_ == RunState::Ended) return false;
+  if (script_next_ == script_.size()) {
+    script_ = std::move(keys);
+    script_next_ = 0;
+  } else {
+    script_.insert(script_.end(), keys.begin(), keys.end());
+  }
   if (machine_.keyboard.empty()) type_next_key();
   wake();
+  return true;
 }
 
 void WebHost::type_next_key() {
-  while (!script_.empty()) {
-    const host::ScriptKey next = script_.front();
-    script_.pop_front();
+  while (script_next_ < script_.size()) {
+    const host::ScriptKey next = script_[script_next_++];
+    if (script_next_ == script_.size()) forget_script();
     if (!next.ctrl_break) {
       machine_.keyboard.push(next.key);
       return;
@@ -61,20 +66,10 @@ void WebHost::type_next_key() {
   }
 }
 
-void WebHost::resize(int width, int height) {
-  if (width == canvas_width_ && height == canvas_height_) return;
-  canvas_width_ = width;
-  canvas_height_ = height;
-  // Left unset: a new size makes the scaler draw the whole target, and all of it is converted.
-  const std::size_t pixels = static_cast<std::size_t>(width) * height;
-  scaled_.reset(new std::uint32_t[pixels]);
-  canvas_.reset(new std::uint32_t[pixels]);
-  canvas_changed_ = true;
-  if (state_ == RunState::Ended) {
-    present_if_needed(Clock::now(), false);
-  } else {
-    wake();
-  }
+void WebHost::forget_script() {
+  // Released, not just emptied: a long script's keys would hold the heap for good.
+  std::vector<host::ScriptKey>().swap(script_);
+  script_next_ = 0;
 }
 
 void WebHost::wake() {
@@ -97,37 +92,60 @@ void WebHost::sleep(std::optional<Clock::time_point> until) {
   page_sleep(timeout_ms);
 }
 
-bool WebHost::cursor_shown(Clock::time_point now) const {
-  if (machine_.video.mode != machine::VideoMode::Text80x25) return false;
-  return (now - cursor_epoch_) / kCursorBlinkHalfPeriod % 2 == 0;
+void WebHost::present_if_needed() {
+  if (presented_generation_ != machine_.video.generation) {
+    presented_generation_ = machine_.video.generation;
+    machine::render_picture_into(machine_.video, false, picture_);
+    present_picture();
+  }
+  present_cursor();
 }
 
-std::optional<WebHost::Clock::time_point> WebHost::next_blink(Clock::time_point now) const {
-  if (machine_.video.mode != machine::VideoMode::Text80x25) return std::nullopt;
-  const auto halves = (now - cursor_epoch_) / kCursorBlinkHalfPeriod + 1;
-  return cursor_epoch_ + halves * kCursorBlinkHalfPeriod;
+// The canvas holds the picture at its own size, and the browser enlarges it: the cost of a
+// change is the same on every screen. Only the rows that changed are handed over.
+void WebHost::present_picture() {
+  const int width = picture_.width;
+  const int height = picture_.height;
+  const std::size_t size = static_cast<std::size_t>(width) * height;
+  int first = 0;
+  int end = height;
+  if (canvas_.size() == size && width == canvas_width_) {
+    auto row_changed = [&](int y) {
+      const std::uint32_t* rgb = &picture_.rgb[static_cast<std::size_t>(y) * width];
+      const std::uint32_t* shown = &canvas_[static_cast<std::size_t>(y) * width];
+      for (int x = 0; x < width; ++x) {
+        if (image_data(rgb[x]) != shown[x]) return true;
+      }
+      return false;
+    };
+    while (first < end && !row_changed(first)) ++first;
+    while (end > first && !row_changed(end - 1)) --end;
+    if (first == end) return;
+  } else {
+    canvas_.resize(size);
+    canvas_width_ = width;
+  }
+  for (std::size_t i = static_cast<std::size_t>(first) * width;
+       i < static_cast<std::size_t>(end) * width; ++i) {
+    canvas_[i] = image_data(picture_.rgb[i]);
+  }
+  page_present(canvas_.data(), width, height, first, end);
 }
 
-void WebHost::present_if_needed(Clock::time_point now, bool cursor_allowed) {
-  if (canvas_width_ <= 0 || canvas_height_ <= 0) return;
-  const bool cursor = cursor_allowed && cursor_shown(now);
-  if (!canvas_changed_ && presented_generation_ == machine_.video.generation &&
-      presented_cursor_ == cursor) {
-    return;
+// The page blinks the text cursor by itself, so a waiting program never wakes for it.
+void WebHost::present_cursor() {
+  CursorShown cursor;
+  const machine::VideoMemory& video = machine_.video;
+  if (video.mode == machine::VideoMode::Text80x25 && state_ != RunState::Ended) {
+    cursor = {video.cursor.row, video.cursor.column,
+              static_cast<int>(machine::kTextPalette[video.cell(video.cursor.row,
+                                                                video.cursor.column)
+                                                         .attribute &
+                                                     0x0F])};
   }
-  if (canvas_changed_) scaler_.forget();
-  machine::render_picture_into(machine_.video, cursor, picture_);
-  const host::RowSpan rows =
-      scaler_.scale(picture_, {scaled_.get(), canvas_width_, canvas_height_, canvas_width_});
-  if (!rows.empty()) {
-    const std::size_t first = static_cast<std::size_t>(rows.first) * canvas_width_;
-    to_image_data(scaled_.get() + first, canvas_.get() + first,
-                  static_cast<std::size_t>(rows.end - rows.first) * canvas_width_);
-    page_present(canvas_.get(), canvas_width_, canvas_height_, rows.first, rows.end);
-  }
-  canvas_changed_ = false;
-  presented_generation_ = machine_.video.generation;
+  if (cursor == presented_cursor_) return;
   presented_cursor_ = cursor;
+  page_cursor(cursor.row, cursor.column, cursor.rgb);
 }
 
 void WebHost::wait_for_key() {
@@ -137,10 +155,9 @@ void WebHost::wait_for_key() {
   for (;;) {
     if (machine_.keyboard.empty()) type_next_key();
     if (!machine_.keyboard.empty() || machine_.ctrl_break) break;
-    const auto now = Clock::now();
-    present_if_needed(now);
+    present_if_needed();
     set_state(RunState::Waiting);
-    sleep(next_blink(now));
+    sleep(std::nullopt);
   }
   set_state(RunState::Busy);
 }
@@ -161,15 +178,13 @@ void WebHost::delay(std::uint32_t delay_ms) {
   speaker_.hold_until(clock_.act(now).time + std::chrono::milliseconds(delay_ms));
   set_state(RunState::Busy);
   for (;;) {
-    auto now_in = Clock::now();
+    const auto now_in = Clock::now();
     if (now_in >= end) {
       clock_.end_delay(now_in);
       return;
     }
-    present_if_needed(now_in);
-    auto until = end;
-    if (const auto blink = next_blink(now_in); blink && *blink < until) until = *blink;
-    sleep(until);
+    present_if_needed();
+    sleep(end);
   }
 }
 
@@ -195,10 +210,10 @@ void WebHost::finish(int exit_code) {
     speaker_changed();
   }
   speaker_.silence();
-  script_.clear();
-  present_if_needed(Clock::now(), false);
+  forget_script();
   exit_code_ = exit_code;
   set_state(RunState::Ended);
+  present_if_needed();
 }
 
 void WebHost::log(std::string_view line) {

@@ -2,6 +2,7 @@
 // of a run, and window.glimtok, the handle for tests and embedding.
 (() => {
   const canvas = document.getElementById('screen');
+  const cursor = document.getElementById('cursor');
   const screen = canvas.getContext('2d', {alpha: false});
   const ended = document.getElementById('ended');
   const mute = document.getElementById('muted');
@@ -31,6 +32,16 @@
     }
   }
 
+  // The longest key script that type() takes: a megabyte of keys is more than any
+  // match needs, and its keys, kept until read, stay within the page's first memory.
+  const kLongestScript = 1 << 20;
+  const kindOf = (value) => (value === null ? 'null' : typeof value);
+  // A character as a message shows it: itself where it can be seen, and its code point.
+  function nameOf(character) {
+    const code = 'U+' + character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0');
+    return /[\p{L}\p{N}\p{P}\p{S}]/u.test(character) ? `"${character}" (${code})` : code;
+  }
+
   const handle = window.glimtok = {
     state: 'starting',
     exitCode: null,
@@ -42,13 +53,33 @@
       return {mode: graphics ? 'graphics' : 'text', width, height, cursor: {row, column},
               pixels: HEAPU8.slice(pixels, pixels + width * height)};
     },
-    // Types a key script as the replay tool does, each key once the one before is read.
+    // Types a key script as the replay tool does, each key once the one before is read:
+    // true when typed, false once the run has ended.
     type(script) {
-      const at = call('glimtok_type', String(script));
-      if (at) {
+      if (typeof script !== 'string') {
+        throw new TypeError(`glimtok.type takes a key script as a string, not ${kindOf(script)}`);
+      }
+      if (!ready) {
+        throw new Error('glimtok.type: the page is still starting; ' +
+                        'call it once glimtok.state is no longer "starting"');
+      }
+      if (script.length > kLongestScript) {
+        throw new RangeError(`glimtok.type takes a key script of at most ${kLongestScript} ` +
+                             `characters; this one has ${script.length}`);
+      }
+      const bad = script.search(/\r(?!\n)|[^\x20-\x7E\r\n]/u);
+      if (bad >= 0) {
+        throw new SyntaxError(`key script, character ${[...script.slice(0, bad)].length + 1}: ` +
+                              `${nameOf(String.fromCodePoint(script.codePointAt(bad)))} ` +
+                              'is not a key that can be typed');
+      }
+      if (handle.state === 'ended') return false;
+      const at = call('glimtok_type', script);
+      if (at > 0) {
         throw new SyntaxError(`key script, character ${at}: ` +
                               UTF8ToString(Module._glimtok_script_error()));
       }
+      return at === 0;
     },
     speakerLog: () => UTF8ToString(Module._glimtok_speaker_log()).split('\n').filter(Boolean),
   };
@@ -64,7 +95,8 @@
   Module.glimtokPage = {
     sleep: (timeoutMs) => new Promise((resolve) => {
       wakeUp = resolve;
-      if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
+      // Whole milliseconds, rounded up: a timer that fires early only sleeps again.
+      if (timeoutMs >= 0) timer = setTimeout(wake, Math.ceil(timeoutMs));
     }),
     wake,
     setState(state, exitCode) {
@@ -75,12 +107,23 @@
       handle.state = states[state];
     },
     present(pixels, width, height, first, end) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
       if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels ||
           image.width !== width || image.height !== height) {
         image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
                               width, height);
       }
       screen.putImageData(image, 0, 0, 0, first, width, end - first);
+    },
+    // The text cursor's cell and colour (0xRRGGBB), row -1 for none; it blinks by itself.
+    cursor(row, column, rgb) {
+      cursor.hidden = row < 0;
+      cursor.style.left = column / 80 * 100 + '%';
+      cursor.style.top = (row * 8 + 6) / 200 * 100 + '%';
+      cursor.style.background = '#' + rgb.toString(16).padStart(6, '0');
     },
     // Standard output and error also go to the console, a line at a time.
     write(error, text) {
@@ -171,10 +214,10 @@
     press(key, key >= 'a' ? 'Key' + key.toUpperCase() : 'Digit' + key, 0);
   });
 
-  // The canvas has as many pixels as the device shows of it, so the program's
-  // own scaler decides every one of them: its box is a whole number of device
-  // pixels, the largest that fits the frame.
+  // The picture is the largest 4:3 box in the frame, a whole number of device
+  // pixels; the letterbox around it is the page's background.
   const frame = document.getElementById('frame');
+  const picture = document.getElementById('picture');
   // Layout places boxes in 1/64 CSS pixels: the largest size up to `size`
   // device pixels that a box can have exactly.
   function laidOut(size) {
@@ -195,16 +238,13 @@
       width = box.inlineSize;
       height = box.blockSize;
     }
-    width = laidOut(width);
-    height = laidOut(height);
-    canvas.style.width = width / devicePixelRatio + 'px';
-    canvas.style.height = height / devicePixelRatio + 'px';
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-      image = null;
+    if (width * 3 >= height * 4) {
+      width = Math.floor(height * 4 / 3);
+    } else {
+      height = Math.floor(width * 3 / 4);
     }
-    if (ready) call('glimtok_resize', width, height);
+    picture.style.width = laidOut(width) / devicePixelRatio + 'px';
+    picture.style.height = laidOut(height) / devicePixelRatio + 'px';
   }
   function observeSize() {
     const observer = new ResizeObserver(([entry]) => resize(entry));
@@ -215,6 +255,7 @@
     }
     resize(null);
   }
+  observeSize();
 
   function start() {
     handle.state = 'starting';
@@ -226,7 +267,6 @@
 
   Module.onRuntimeInitialized = () => {
     ready = true;
-    observeSize();
     start();
   };
 })();

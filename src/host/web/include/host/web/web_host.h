@@ -1,12 +1,12 @@
 #pragma once
-// The web host: the program's screen on the page's canvas, its keys from the
+// The web host: the program's screen on the page's canvas (at its own size:
+// the page enlarges it and blinks the cursor), its keys from the
 // page's keyboard events (and a typed key script), its speaker through Web
 // Audio, its delays in real time. Key reads and delays await a promise of
 // the page, so a waiting program costs nothing; it presents only then.
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,7 +14,6 @@
 
 #include "host/common/key_script.h"
 #include "host/common/program_clock.h"
-#include "host/common/scaler.h"
 #include "host/web/speaker_output.h"
 #include "machine/display.h"
 #include "machine/host.h"
@@ -29,9 +28,6 @@ class WebHost final : public machine::Host {
  public:
   using Clock = host::ProgramClock::Clock;
 
-  // Half a period of the text cursor's blink: 8 frames at 60 Hz.
-  static constexpr auto kCursorBlinkHalfPeriod = std::chrono::milliseconds(133);
-
   WebHost();
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
@@ -40,10 +36,9 @@ class WebHost final : public machine::Host {
 
   // A key press of the page; false when the page leaves the event to the browser.
   bool key_down(std::string_view key, std::string_view code, std::uint8_t modifiers);
-  // Types a script's keys one at a time as the program reads them, as the replay tool does.
-  void type(std::vector<host::ScriptKey> keys);
-  // The canvas now has this many device pixels.
-  void resize(int width, int height);
+  // Types a script's keys one at a time as the program reads them, as the replay tool does;
+  // false once the run has ended.
+  bool type(std::vector<host::ScriptKey> keys);
   // The run is over: silent, the last screen presented without the cursor.
   void finish(int exit_code);
 
@@ -58,13 +53,14 @@ class WebHost final : public machine::Host {
 
  private:
   void type_next_key();
+  void forget_script();
   void wake();
   void set_state(RunState state);
   // Sleeps until the page wakes it or until `until`.
   void sleep(std::optional<Clock::time_point> until);
-  bool cursor_shown(Clock::time_point now) const;
-  std::optional<Clock::time_point> next_blink(Clock::time_point now) const;
-  void present_if_needed(Clock::time_point now, bool cursor_allowed = true);
+  void present_if_needed();
+  void present_picture();
+  void present_cursor();
   void log(std::string_view line);
 
   machine::Machine machine_{*this};
@@ -72,20 +68,24 @@ class WebHost final : public machine::Host {
   // The host's time spent on speaker changes since the program last blocked.
   Clock::duration speaker_work_{};
   SpeakerOutput speaker_;
-  std::deque<host::ScriptKey> script_;
+  std::vector<host::ScriptKey> script_;
+  std::size_t script_next_ = 0;  // the script's next key to type
   RunState state_ = RunState::Starting;
   int exit_code_ = -1;
 
-  const Clock::time_point cursor_epoch_ = Clock::now();
+  // The text cursor as the page shows it: its cell and colour; row -1 for none.
+  struct CursorShown {
+    int row = -1;
+    int column = -1;
+    int rgb = 0;
+    friend bool operator==(const CursorShown&, const CursorShown&) = default;
+  };
+
   machine::Picture picture_;
-  host::Scaler scaler_;
-  std::unique_ptr<std::uint32_t[]> scaled_;  // what the scaler keeps drawn, 0x00RRGGBB
-  std::unique_ptr<std::uint32_t[]> canvas_;  // the same as the canvas's ImageData bytes
+  std::vector<std::uint32_t> canvas_;  // the canvas's ImageData bytes
   int canvas_width_ = 0;
-  int canvas_height_ = 0;
-  bool canvas_changed_ = true;
   std::optional<std::uint64_t> presented_generation_;
-  bool presented_cursor_ = false;
+  CursorShown presented_cursor_;
 
   std::uint64_t virtual_ms_ = 0;
   std::string speaker_log_;
