@@ -137,11 +137,9 @@ void WebHost::present_cursor() {
   CursorShown cursor;
   const machine::VideoMemory& video = machine_.video;
   if (video.mode == machine::VideoMode::Text80x25 && state_ != RunState::Ended) {
-    cursor = {video.cursor.row, video.cursor.column,
-              static_cast<int>(machine::kTextPalette[video.cell(video.cursor.row,
-                                                                video.cursor.column)
-                                                         .attribute &
-                                                     0x0F])};
+    const auto& cell = video.cell(video.cursor.row, video.cursor.column);
+    const auto rgb = machine::kTextPalette[cell.attribute & 0x0F];
+    cursor = {video.cursor.row, video.cursor.column, static_cast<int>(rgb)};
   }
   if (cursor == presented_cursor_) return;
   presented_cursor_ = cursor;
