@@ -1,19 +1,22 @@
 # The Debian packages each command needs (sourced by ./play and ./test).
 # shellcheck shell=bash
 # The build: compiler, CMake with make, libpng, SDL2, Wayland's client library (found
-# with pkg-config) to ask a compositor for a seat, and the Hershey fonts that the
-# converter turns into the program's stroked fonts.
-BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev hershey-fonts-data)
+# with pkg-config) to ask a compositor for a seat, the Hershey fonts that the
+# converter turns into the program's stroked fonts, and libdecor's drawing plugin,
+# without which SDL's window has no title bar under a compositor that leaves
+# decorations to its clients (a recommended package, which the install step skips).
+BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev hershey-fonts-data libdecor-0-plugin-1-cairo)
 # The web page (./play --web): the WebAssembly compiler, and node for its tools and the
 # local server.
 WEB_PACKAGES=(emscripten nodejs)
 # The tests: GoogleTest (with GoogleMock), Google Benchmark for the test preset's
 # benchmarks, Xlib for the window tests and Xvfb, xdotool and xwd to drive and see the
 # window, valgrind for the memcheck runs, clang and its fuzzer runtime for the fuzz preset,
-# desktop-file-validate, groff and dpkg-shlibdeps for the Debian package's test, the
+# desktop-file-validate, groff, dpkg-shlibdeps and lintian for the Debian package's test,
+# openbox as a window manager with a frame and a work area for the window's size, the
 # web page's with Chromium and npm for the browser tests' driver, weston and Mesa's
 # software renderer for the game on Wayland, and xdg-user-dir for the screenshots' folder.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang libclang-rt-14-dev desktop-file-utils groff-base dpkg-dev "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang libclang-rt-14-dev desktop-file-utils groff-base dpkg-dev lintian openbox "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs)
 # npm: Debian's, unless the machine's node came with an npm of its own, which Debian's
 # package would conflict with.
 command -v npm >/dev/null || TEST_PACKAGES+=(npm)

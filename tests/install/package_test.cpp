@@ -98,9 +98,9 @@ TEST_F(Package, NamesTheGameItsSectionItsMaintainerAndTheLibrariesItNeeds) {
   const std::string architecture =
       Trimmed(RunCommand({{"dpkg", "--print-architecture"}}).standard_output);
   const std::map<std::string, std::string> expected = {
-      {"Package", "glimtok"},         {"Version", "2.0"},
+      {"Package", "glimtok"},         {"Version", "2.0-1"},
       {"Section", "games"},           {"Priority", "optional"},
-      {"Architecture", architecture}, {"Maintainer", "Glim-Tok developers <glimtok@localhost>"},
+      {"Architecture", architecture}, {"Maintainer", "Glim-Tok developers <developers@glimtok.org>"},
   };
   for (const auto& [field, value] : expected) {
     EXPECT_EQ(Trimmed(RunCommand({{"dpkg-deb", "-f", Deb().string(), field}}).standard_output),
@@ -112,6 +112,9 @@ TEST_F(Package, NamesTheGameItsSectionItsMaintainerAndTheLibrariesItNeeds) {
   for (const char* library : {"libc6 ", "libstdc++6 ", "libpng16-16 ", "libsdl2-2.0-0 "}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
+  // Without it a Wayland compositor that leaves decorations to the client shows no title bar.
+  EXPECT_EQ(Trimmed(RunCommand({{"dpkg-deb", "-f", Deb().string(), "Recommends"}}).standard_output),
+            "libdecor-0-plugin-1-cairo");
   const Finished info = RunCommand({{"dpkg-deb", "-I", Deb().string()}});
   EXPECT_EQ(info.exit_code, 0) << info.standard_error;
   EXPECT_NE(info.standard_output.find("Description: misère Nim for two players"), std::string::npos)
@@ -120,11 +123,14 @@ TEST_F(Package, NamesTheGameItsSectionItsMaintainerAndTheLibrariesItNeeds) {
 
 TEST_F(Package, PutsEveryFileUnderUsrAndNothingElse) {
   std::vector<std::string> expected = {
-      "usr/bin/glimtok",
-      "usr/bin/glimtok-replay",
+      "usr/games/glimtok",
+      "usr/games/glimtok-replay",
       "usr/libexec/glimtok/glimtok-window",
       "usr/share/applications/glimtok.desktop",
       "usr/share/doc/glimtok/README.md",
+      "usr/share/doc/glimtok/changelog.Debian.gz",
+      "usr/share/doc/glimtok/copyright",
+      "usr/share/lintian/overrides/glimtok",
       "usr/share/man/man6/glimtok-replay.6.gz",
       "usr/share/man/man6/glimtok.6.gz",
   };
@@ -140,7 +146,7 @@ TEST_F(Package, PutsEveryFileUnderUsrAndNothingElse) {
   std::ranges::sort(expected);
   EXPECT_EQ(files, expected);
   for (const char* program :
-       {"usr/bin/glimtok", "usr/bin/glimtok-replay", "usr/libexec/glimtok/glimtok-window"}) {
+       {"usr/games/glimtok", "usr/games/glimtok-replay", "usr/libexec/glimtok/glimtok-window"}) {
     EXPECT_NE(fs::status(Root() / program).permissions() & fs::perms::others_exec, fs::perms::none)
         << program;
   }
@@ -160,7 +166,7 @@ TEST_F(Package, HasADesktopEntryThatValidatesAndNamesTheInstalledGameAndIcon) {
   for (const auto& [key, value] : expected) {
     EXPECT_EQ(entry.contains(key) ? entry.at(key) : "(missing)", value) << key;
   }
-  EXPECT_TRUE(fs::exists(Root() / "usr/bin" / entry.at("Exec")));
+  EXPECT_TRUE(fs::exists(Root() / "usr/games" / entry.at("Exec")));
   for (const int size : kIconSizes) {
     const std::string folder = std::to_string(size) + "x" + std::to_string(size);
     const auto icon = glimtok::testing::ReadPng(Root() / "usr/share/icons/hicolor" / folder /
@@ -172,14 +178,14 @@ TEST_F(Package, HasADesktopEntryThatValidatesAndNamesTheInstalledGameAndIcon) {
 }
 
 TEST_F(Package, ItsReplayToolShowsTheFarewell) {
-  const Finished farewell = RunCommand({{(Root() / "usr/bin/glimtok-replay").string(), "x"}});
+  const Finished farewell = RunCommand({{(Root() / "usr/games/glimtok-replay").string(), "x"}});
   EXPECT_EQ(farewell.exit_code, 0);
   EXPECT_EQ(farewell.standard_output, kFarewellOutput);
   EXPECT_EQ(farewell.standard_error, "");
 }
 
 TEST_F(Package, ItsGameWithoutADisplaySaysWhyAndEndsAsTheGraphicsFailure) {
-  const Finished failed = RunCommand({{(Root() / "usr/bin/glimtok").string()},
+  const Finished failed = RunCommand({{(Root() / "usr/games/glimtok").string()},
                                       {{"DISPLAY", std::nullopt},
                                        {"WAYLAND_DISPLAY", std::nullopt},
                                        {"SDL_AUDIODRIVER", "dummy"}}});
@@ -197,13 +203,62 @@ TEST_F(Package, ItsGameOpensItsWindowOnADisplayAndEndsOnSigterm) {
   environment["SDL_AUDIODRIVER"] = "dummy";
   // Settings of the test's own: the user's could ask for fullscreen.
   environment["XDG_CONFIG_HOME"] = (Root() / "config").string();
-  ChildProcess game({{(Root() / "usr/bin/glimtok").string()}, environment});
+  ChildProcess game({{(Root() / "usr/games/glimtok").string()}, environment});
   const std::string window = display.find_window({"--onlyvisible", "--name", "^Glim-Tok$"});
   EXPECT_FALSE(window.empty()) << "no window titled Glim-Tok";
   game.send(SIGTERM);
   const auto exit = game.wait(5s);
   ASSERT_TRUE(exit) << "still running after SIGTERM";
   EXPECT_EQ(exit->status(), 255);
+}
+
+TEST_F(Package, PassesLintianWithoutAnErrorOrAWarning) {
+  const Finished checked =
+      RunCommand({{"lintian", "--fail-on", "error,warning", "--info", Deb().string()}});
+  EXPECT_EQ(checked.exit_code, 0) << checked.standard_output << checked.standard_error;
+  for (const std::string& line : LinesOf(checked.standard_output)) {
+    EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+  }
+}
+
+TEST_F(Package, CarriesTheHersheyFontsNoticeInItsCopyrightAndAChangelogOfItsVersion) {
+  const std::string copyright = testing::ReadFile(Root() / "usr/share/doc/glimtok/copyright");
+  EXPECT_TRUE(copyright.starts_with(
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+      << copyright;
+  for (const char* notice :
+       {"The Hershey Fonts were originally created by Dr.", "National Bureau of Standards.",
+        "James Hurt", "Cognition, Inc.", "(mit-eddie!ci-dandelion!hurt)"}) {
+    EXPECT_NE(copyright.find(notice), std::string::npos) << notice;
+  }
+  const Finished changelog = RunCommand(
+      {{"gzip", "-dc", (Root() / "usr/share/doc/glimtok/changelog.Debian.gz").string()}});
+  EXPECT_TRUE(changelog.standard_output.starts_with("glimtok (2.0-1) unstable; urgency=medium\n"))
+      << changelog.standard_output;
+  EXPECT_NE(changelog.standard_output.find(" -- Glim-Tok developers <developers@glimtok.org>  "),
+            std::string::npos)
+      << changelog.standard_output;
+}
+
+TEST_F(Package, BuildsItsProgramsHardened) {
+  const Finished headers = RunCommand(
+      {{"readelf", "-h", "-d", (Root() / "usr/libexec/glimtok/glimtok-window").string()}});
+  EXPECT_NE(headers.standard_output.find("DYN (Position-Independent Executable file)"),
+            std::string::npos)
+      << headers.standard_output;
+  EXPECT_NE(headers.standard_output.find("BIND_NOW"), std::string::npos) << headers.standard_output;
+  const Finished symbols =
+      RunCommand({{"readelf", "--dyn-syms", "-W", (Root() / "usr/games/glimtok-replay").string()}});
+  EXPECT_NE(symbols.standard_output.find("__stack_chk_fail"), std::string::npos);
+  EXPECT_NE(symbols.standard_output.find("_chk@"), std::string::npos) << "no checked function";
+  // The launcher loads nothing before it holds the stop signals, and is a PIE as well.
+  const Finished launcher =
+      RunCommand({{"readelf", "-h", "-l", (Root() / "usr/games/glimtok").string()}});
+  EXPECT_NE(launcher.standard_output.find("DYN (Position-Independent Executable file)"),
+            std::string::npos)
+      << launcher.standard_output;
+  EXPECT_EQ(launcher.standard_output.find("program interpreter"), std::string::npos)
+      << launcher.standard_output;
 }
 
 TEST_F(Package, HasManualPagesThatRenderWithoutWarnings) {

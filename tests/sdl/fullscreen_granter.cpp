@@ -37,7 +37,8 @@ FullscreenGranter::FullscreenGranter(const std::string& display_name)
 }
 
 FullscreenGranter::~FullscreenGranter() {
-  ::write(stop_pipe_[1], "x", 1);
+  // A pipe of one byte's need cannot be full; the thread wakes either way.
+  [[maybe_unused]] const ssize_t woken = ::write(stop_pipe_[1], "x", 1);
   thread_.join();
   ::close(stop_pipe_[0]);
   ::close(stop_pipe_[1]);

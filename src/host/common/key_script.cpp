@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 
 #include "host/common/key_names.h"
@@ -27,9 +28,18 @@ constexpr std::string_view kCtrlCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // An unknown name is echoed at most this long: a script may hold a name of megabytes.
 constexpr std::size_t kShownNameLength = 40;
 
+// Braced texts are appended piece by piece: GCC 12 warns of an overlap that cannot
+// happen (-Wrestrict) in `"{" + std::string(...)` once it is inlined.
+std::string braced(std::initializer_list<std::string_view> pieces) {
+  std::string text = "{";
+  for (const std::string_view piece : pieces) text += piece;
+  text += '}';
+  return text;
+}
+
 std::string shown_name(std::string_view name) {
-  if (name.size() <= kShownNameLength) return "{" + std::string(name) + "}";
-  return "{" + std::string(name.substr(0, kShownNameLength)) + "...}";
+  if (name.size() <= kShownNameLength) return braced({name});
+  return braced({name.substr(0, kShownNameLength), "..."});
 }
 
 bool is_printable(unsigned char c) {
@@ -81,10 +91,6 @@ std::optional<std::uint32_t> wait_of(std::string_view name) {
   return ms;
 }
 
-std::string braced(std::string_view prefix, std::string_view name) {
-  return "{" + std::string(prefix) + std::string(name) + "}";
-}
-
 // The first name that gives the code, unmodified before modified, so that
 // Shift+Up, which the BIOS stores as Up, is written {Up}.
 std::optional<std::string> named_text(BiosKey code) {
@@ -93,15 +99,15 @@ std::optional<std::string> named_text(BiosKey code) {
       const auto key = static_cast<NamedKey>(k);
       const auto modifier = static_cast<Modifier>(m);
       if (machine::bios_key(key, modifier) == code) {
-        return braced(modifier_prefix(modifier), key_name(key));
+        return braced({modifier_prefix(modifier), key_name(key)});
       }
     }
   }
   for (char c : kAltCharacters) {
-    if (machine::alt_key(c) == code) return braced(modifier_prefix(Modifier::Alt), {&c, 1});
+    if (machine::alt_key(c) == code) return braced({modifier_prefix(Modifier::Alt), {&c, 1}});
   }
   for (char c : kCtrlCharacters) {
-    if (machine::ctrl_key(c) == code) return braced(modifier_prefix(Modifier::Ctrl), {&c, 1});
+    if (machine::ctrl_key(c) == code) return braced({modifier_prefix(Modifier::Ctrl), {&c, 1}});
   }
   return std::nullopt;
 }
@@ -167,11 +173,11 @@ std::string error_text(const ScriptError& error) {
 }
 
 std::string wait_text(std::uint32_t wait_ms) {
-  return braced(std::string(kWaitName) + " ", std::to_string(wait_ms));
+  return braced({kWaitName, " ", std::to_string(wait_ms)});
 }
 
 std::optional<std::string> script_text(const ScriptKey& key) {
-  if (key.ctrl_break) return braced("", kCtrlBreakName);
+  if (key.ctrl_break) return braced({kCtrlBreakName});
   const std::uint8_t c = key.key.character;
   if (is_printable(c) && machine::character_key(c) == key.key) {
     return c == '{' ? std::string("{{") : std::string(1, static_cast<char>(c));

@@ -71,8 +71,13 @@ std::string make_usage() {
   text += "Misère Nim for two players at one keyboard, in a window.\n\n";
   for (const OptionSpec& option : kOptions) {
     if (option.description.empty()) continue;
-    std::string left = "  " + std::string(option.name);
-    if (!option.value_name.empty()) left += " " + std::string(option.value_name);
+    // Appended piece by piece: GCC 12 sees an overlap that cannot be in "  " + name.
+    std::string left(2, ' ');
+    left += option.name;
+    if (!option.value_name.empty()) {
+      left += ' ';
+      left += option.value_name;
+    }
     left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
     text += left + std::string(option.description) + "\n";
   }
