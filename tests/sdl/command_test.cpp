@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/key_script_file.h"
 #include "host/sdl/command_line.h"
 #include "support/child_process.h"
 #include "support/file_text.h"
@@ -34,10 +35,13 @@ struct Answer {
 
 // Runs glimtok with no display at all, so that a run that went as far as
 // opening a window would say so on standard error.
-Answer run_glimtok(const std::vector<std::string>& args, OutputTo output = OutputTo::Captured) {
+// Before the program: a command that runs it (prlimit).
+Answer run_glimtok(const std::vector<std::string>& args, OutputTo output = OutputTo::Captured,
+                   const std::vector<std::string>& before = {}) {
   const glimtok::testing::ScratchFolder folder{"glimtok-command"};
   std::filesystem::create_directories(folder.path());
-  std::vector<std::string> argv = {kGlimtok};
+  std::vector<std::string> argv = before;
+  argv.push_back(kGlimtok);
   argv.insert(argv.end(), args.begin(), args.end());
   const Environment environment = {{"DISPLAY", std::nullopt},
                                    {"WAYLAND_DISPLAY", std::nullopt},
@@ -166,6 +170,28 @@ TEST(Command, ARecordingThatCannotBeWrittenOrWatchedIsRefusedInOneLineBeforeAnyW
     EXPECT_EQ(answer.error, "glimtok: " + c.line + "\n");
   }
   EXPECT_EQ(glimtok::testing::ReadFile(made), "{Wait 40}1\n");
+}
+
+// A recording of the limit's size, one key a byte, is kept in about its own
+// size again: the window's run, refused a larger address space, still opens
+// it (and then finds no display).
+TEST(Command, WatchOfARecordingOfTheLimitsSizeFitsInTwiceItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space";
+#endif
+  const glimtok::testing::ScratchFolder folder{"glimtok-long-recording"};
+  std::filesystem::create_directories(folder.path());
+  const std::filesystem::path file = folder.path() / "long.keys";
+  std::ofstream(file, std::ios::binary) << std::string(host::kMaxKeyScriptBytes, 'a');
+  // Twice the recording, and room for the libraries and the threads of the program.
+  const std::size_t address_space = 2 * host::kMaxKeyScriptBytes + (std::size_t{64} << 20);
+  const Answer answer = run_glimtok({"--watch", file.string()}, OutputTo::Captured,
+                                    {"prlimit", "--as=" + std::to_string(address_space), "--"});
+  ASSERT_TRUE(answer.exit);
+  EXPECT_EQ(answer.exit->code, 1);
+  EXPECT_EQ(answer.error,
+            "glimtok: the window cannot be opened: there is no display (DISPLAY and "
+            "WAYLAND_DISPLAY are not set)\nBGI Error: Graphics not initialized (use InitGraph)\n");
 }
 
 }  // namespace

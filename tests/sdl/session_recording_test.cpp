@@ -51,8 +51,8 @@ TEST(SessionRecorder, WritesAKeyALineWithTheWholeMillisecondsSinceTheKeyBefore) 
 
   // What it wrote is a key script of the keys with their waits.
   const auto loaded = load_recording(path);
-  ASSERT_TRUE((std::holds_alternative<std::vector<host::ScriptKey>>(loaded)));
-  const auto& keys = std::get<std::vector<host::ScriptKey>>(loaded);
+  ASSERT_TRUE((std::holds_alternative<host::CompactKeyScript>(loaded)));
+  const auto keys = std::get<host::CompactKeyScript>(loaded).keys();
   ASSERT_EQ(keys.size(), 5u);
   EXPECT_EQ(keys[0].key, typed('1').key);
   EXPECT_EQ(keys[0].wait_ms, 1500u);

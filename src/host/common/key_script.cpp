@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "host/common/compact_key_script.h"
 #include "host/common/key_names.h"
 #include "machine/bios_keys.h"
 
@@ -112,16 +113,15 @@ std::optional<std::string> named_text(BiosKey code) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::variant<std::vector<ScriptKey>, ScriptError> parse_key_script(std::string_view script) {
-  std::vector<ScriptKey> keys;
+// Hands each key of the script with its wait to `keep`, in order; the first error, if any.
+template <typename Keep>
+std::optional<ScriptError> parse_into(std::string_view script, Keep keep) {
   // The time of the {Wait N} marks since the last key, for the next one; added
   // in 64 bits, so that two long marks cannot wrap around.
   std::uint64_t wait_ms = 0;
   auto press = [&](ScriptKey key) {
     key.wait_ms = static_cast<std::uint32_t>(wait_ms);
-    keys.push_back(key);
+    keep(key);
     wait_ms = 0;
   };
   for (std::size_t at = 0; at < script.size(); ++at) {
@@ -163,6 +163,26 @@ std::variant<std::vector<ScriptKey>, ScriptError> parse_key_script(std::string_v
       return error_at(script, at, "unknown key name " + shown_name(name));
     }
     at = close;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<std::vector<ScriptKey>, ScriptError> parse_key_script(std::string_view script) {
+  std::vector<ScriptKey> keys;
+  if (auto error = parse_into(script, [&](const ScriptKey& key) { keys.push_back(key); })) {
+    return *std::move(error);
+  }
+  return keys;
+}
+
+std::variant<CompactKeyScript, ScriptError> parse_compact_key_script(std::string_view script) {
+  CompactKeyScript keys;
+  // Each key takes at most as many bytes as its text.
+  keys.reserve(script.size());
+  if (auto error = parse_into(script, [&](const ScriptKey& key) { keys.append(key); })) {
+    return *std::move(error);
   }
   return keys;
 }

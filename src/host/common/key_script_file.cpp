@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -25,8 +26,13 @@ std::variant<std::string, ScriptReadError> read_key_script_from(int fd, const st
     return ScriptReadError{"cannot read the key script " + name + ": " + std::string(why)};
   };
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) return refused("it is a folder");
+  const bool known = ::fstat(fd, &status) == 0;
+  if (known && S_ISDIR(status.st_mode)) return refused("it is a folder");
   std::string text;
+  // A file's size is known: the text then grows in place, never copied to a larger buffer.
+  if (known && S_ISREG(status.st_mode) && status.st_size > 0) {
+    text.reserve(std::min(static_cast<std::size_t>(status.st_size), kMaxKeyScriptBytes) + 1);
+  }
   std::array<char, 65536> chunk;
   for (;;) {
     const ssize_t got = ::read(fd, chunk.data(), chunk.size());

@@ -26,15 +26,15 @@ int refuse(std::string_view message, bool with_usage) {
   return kUsageExitCode;
 }
 
-std::variant<std::vector<host::ScriptKey>, std::string> load_script(
-    std::string_view keys_argument) {
+// The text is gone once its keys are parsed: a long script is held compactly.
+std::variant<host::CompactKeyScript, std::string> load_script(std::string_view keys_argument) {
   auto text = read_key_script(keys_argument);
   if (auto* error = std::get_if<UsageError>(&text)) return error->message;
-  auto keys = host::parse_key_script(std::get<std::string>(text));
+  auto keys = host::parse_compact_key_script(std::get<std::string>(text));
   if (auto* error = std::get_if<host::ScriptError>(&keys)) {
     return "key script: " + host::error_text(*error);
   }
-  return std::get<std::vector<host::ScriptKey>>(std::move(keys));
+  return std::get<host::CompactKeyScript>(std::move(keys));
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ int replay_command(std::span<const std::string_view> args) {
   if (auto* error = std::get_if<std::string>(&script)) return refuse(*error, false);
 
   ReplayOptions options;
-  options.keys = std::get<std::vector<host::ScriptKey>>(std::move(script));
+  options.keys = std::get<host::CompactKeyScript>(std::move(script));
   options.refuse_font = line.refuse_font;
   options.refuse_driver = line.refuse_driver;
   options.no_graphics = line.no_graphics;
@@ -72,6 +72,7 @@ int replay_command(std::span<const std::string_view> args) {
     options.on_speaker = [&](const SpeakerEvent& event) { record->speaker(event); };
   } else {
     // Nothing to keep: without a record the run needs neither snapshots nor events.
+    options.snapshots = false;
     options.on_snapshot = [](const Snapshot&) {};
     options.on_speaker = [](const SpeakerEvent&) {};
   }

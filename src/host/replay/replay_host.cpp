@@ -5,14 +5,12 @@
 namespace glimtok::replay {
 
 ReplayHost::ReplayHost(const ReplayOptions& options, ReplayResult& result)
-    : options_(options), result_(result), remaining_(options.keys) {}
+    : options_(options), result_(result), remaining_(options.keys.reader()) {}
 
 void ReplayHost::type_next_key() {
-  while (!remaining_.empty()) {
-    const host::ScriptKey next = remaining_.front();
-    remaining_ = remaining_.subspan(1);
-    if (!next.ctrl_break) {
-      machine_.keyboard.push(next.key);
+  while (const auto next = remaining_.next()) {
+    if (!next->ctrl_break) {
+      machine_.keyboard.push(next->key);
       return;
     }
     machine_.ctrl_break = true;
@@ -72,6 +70,7 @@ bool ReplayHost::write(machine::Stream stream, std::string_view bytes) {
 }
 
 void ReplayHost::take_snapshot(SnapshotKind kind) {
+  if (!options_.snapshots) return;
   if (options_.on_snapshot) {
     options_.on_snapshot(Snapshot{kind, now_ms_, machine_.video});
   } else {

@@ -65,13 +65,13 @@ int main(int argc, char** argv) {
 
   // A recording that cannot be watched or written is refused before any window
   // opens; the one recorded is always a new file, never the one watched.
-  std::vector<glimtok::host::ScriptKey> watched;
+  glimtok::host::CompactKeyScript watched;
   if (options.watch) {
     auto loaded = glimtok::sdl::load_recording(*options.watch);
     if (const auto* why = std::get_if<std::string>(&loaded)) {
       return refuse(*why);
     }
-    watched = std::get<std::vector<glimtok::host::ScriptKey>>(std::move(loaded));
+    watched = std::get<glimtok::host::CompactKeyScript>(std::move(loaded));
   }
 
   std::unique_ptr<glimtok::sdl::SessionRecorder> recorder;

@@ -104,7 +104,7 @@ void SdlHost::record_to(std::unique_ptr<SessionRecorder> recorder) {
   recorder_->start(Clock::now());
 }
 
-void SdlHost::watch(std::vector<host::ScriptKey> keys) {
+void SdlHost::watch(host::CompactKeyScript keys) {
   playback_.emplace(std::move(keys));
   playback_->start(Clock::now());
 }

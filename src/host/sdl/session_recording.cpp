@@ -61,9 +61,9 @@ void SessionRecorder::key(const host::ScriptKey& key, SessionClock::time_point p
                   "glimtok: the recording " + path_.string() + " stopped: " + why + "\n");
 }
 
-SessionClock::duration SessionPlayback::wait_of(std::size_t index) const {
-  if (index >= keys_.size()) return {};
-  return std::chrono::milliseconds(keys_[index].wait_ms);
+SessionClock::duration SessionPlayback::wait_of(const std::optional<host::ScriptKey>& key) {
+  if (!key) return {};
+  return std::chrono::milliseconds(key->wait_ms);
 }
 
 std::optional<SessionClock::time_point> SessionPlayback::next_due() const {
@@ -73,20 +73,21 @@ std::optional<SessionClock::time_point> SessionPlayback::next_due() const {
 
 std::optional<host::ScriptKey> SessionPlayback::take_due(SessionClock::time_point now) {
   if (done() || now < due_) return std::nullopt;
-  const host::ScriptKey key = keys_[next_++];
+  const host::ScriptKey key = *next_;
+  next_ = reader_.next();
   due_ += wait_of(next_);
   return key;
 }
 
-std::variant<std::vector<host::ScriptKey>, std::string> load_recording(
+std::variant<host::CompactKeyScript, std::string> load_recording(
     const std::filesystem::path& path) {
   auto text = host::read_key_script_file(path.string());
   if (auto* error = std::get_if<host::ScriptReadError>(&text)) return error->message;
-  auto keys = host::parse_key_script(std::get<std::string>(text));
+  auto keys = host::parse_compact_key_script(std::get<std::string>(text));
   if (auto* error = std::get_if<host::ScriptError>(&keys)) {
     return "cannot watch " + path.string() + ": " + host::error_text(*error);
   }
-  return std::get<std::vector<host::ScriptKey>>(std::move(keys));
+  return std::get<host::CompactKeyScript>(std::move(keys));
 }
 
 }  // namespace glimtok::sdl

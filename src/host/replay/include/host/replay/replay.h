@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/common/key_script.h"
+#include "host/common/compact_key_script.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
 
@@ -40,12 +40,15 @@ struct SpeakerEvent {
 };
 
 struct ReplayOptions {
-  std::vector<host::ScriptKey> keys;
+  host::CompactKeyScript keys;
   std::optional<std::string> refuse_font;    // report name: "Gothic", "SansSerif", ...
   std::optional<std::string> refuse_driver;  // report name: "AT&T", "CGA", ...
   bool no_graphics = false;
   // Opening graphics succeeds this many times, then fails for lack of memory.
   std::optional<std::uint32_t> no_graphics_after;
+  // Whether snapshots are taken at all: a run without a record needs none, and
+  // each is a copy of the whole video memory.
+  bool snapshots = true;
   // Receives each snapshot as it is taken (the command line writes them out as files).
   std::function<void(const Snapshot&)> on_snapshot;
   // Receives what the program writes; false makes the write fail. Unset: kept in the result.

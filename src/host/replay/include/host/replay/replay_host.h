@@ -41,7 +41,7 @@ class ReplayHost : public machine::Host {
   const ReplayOptions& options_;
   ReplayResult& result_;
   machine::Machine machine_{*this};
-  std::span<const host::ScriptKey> remaining_;
+  host::CompactKeyScript::Reader remaining_;
   std::uint64_t now_ms_ = 0;
   std::uint32_t graphics_openings_ = 0;
 };

@@ -54,7 +54,7 @@ class SdlHost final : public machine::Host {
   // (--record), or type a recording's keys at its pace while the player's go
   // nowhere (--watch); once the recording is all typed, the keys are the player's again.
   void record_to(std::unique_ptr<SessionRecorder> recorder);
-  void watch(std::vector<host::ScriptKey> keys);
+  void watch(host::CompactKeyScript keys);
   // The program has ended with `exit_code`. When it ended by itself, its
   // last screen stays in the window until a key press, a click or the close
   // button; a signal to end (SIGTERM, SIGHUP) ends the wait at once. Gives

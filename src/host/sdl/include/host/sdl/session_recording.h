@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/common/compact_key_script.h"
 #include "host/common/key_script.h"
 
 namespace glimtok::sdl {
@@ -52,11 +53,14 @@ class SessionRecorder {
 class SessionPlayback {
  public:
   SessionPlayback() = default;
-  explicit SessionPlayback(std::vector<host::ScriptKey> keys) : keys_(std::move(keys)) {}
+  explicit SessionPlayback(host::CompactKeyScript keys)
+      : keys_(std::move(keys)), reader_(keys_.reader()), next_(reader_.next()) {}
+  SessionPlayback(const SessionPlayback&) = delete;
+  SessionPlayback& operator=(const SessionPlayback&) = delete;
 
   // The session's start, from which the first key's wait counts.
-  void start(SessionClock::time_point when) { due_ = when + wait_of(0); }
-  bool done() const { return next_ >= keys_.size(); }
+  void start(SessionClock::time_point when) { due_ = when + wait_of(next_); }
+  bool done() const { return !next_; }
   // When the next key is due; nothing once all are typed.
   std::optional<SessionClock::time_point> next_due() const;
   // The next key if it is due at `now`; the one after is due its wait after this one's due
@@ -64,16 +68,16 @@ class SessionPlayback {
   std::optional<host::ScriptKey> take_due(SessionClock::time_point now);
 
  private:
-  SessionClock::duration wait_of(std::size_t index) const;
+  static SessionClock::duration wait_of(const std::optional<host::ScriptKey>& key);
 
-  std::vector<host::ScriptKey> keys_;
-  std::size_t next_ = 0;
+  host::CompactKeyScript keys_;
+  host::CompactKeyScript::Reader reader_;
+  std::optional<host::ScriptKey> next_;
   SessionClock::time_point due_{};
 };
 
 // The recording in the file, or one line that says what is wrong with it
 // ("cannot read the key script FILE: ...", "cannot watch FILE: line L, column C: ...").
-std::variant<std::vector<host::ScriptKey>, std::string> load_recording(
-    const std::filesystem::path& path);
+std::variant<host::CompactKeyScript, std::string> load_recording(const std::filesystem::path& path);
 
 }  // namespace glimtok::sdl
