@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
+#include <vector>
 
 #include "machine/display.h"
+#include "support/file_text.h"
 #include "support/png_reading.h"
 #include "support/scratch_folder.h"
 
@@ -145,6 +149,75 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"HangingConfiguration", "sleep 30\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", true,
                    "Pictures/Glim-Tok"}),
     [](const auto& info) { return info.param.name; });
+
+// An xdg-user-dir that answers after a second and counts its runs.
+class SlowPicturesTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(tools_);
+    const fs::path tool = tools_ / "xdg-user-dir";
+    std::ofstream(tool) << "#!/bin/sh\necho run >> '" << runs_.string() << "'\nsleep 1\necho '"
+                        << pictures_.string() << "'\n";
+    fs::permissions(tool, fs::perms::owner_all);
+    path_.emplace("PATH", tools_.string() + ":/usr/bin:/bin");
+  }
+
+  // The screenshots saved so far, by name.
+  std::vector<fs::path> saved() const {
+    std::vector<fs::path> files;
+    if (!fs::is_directory(pictures_ / "Glim-Tok")) return files;
+    for (const auto& entry : fs::directory_iterator(pictures_ / "Glim-Tok")) {
+      files.push_back(entry.path());
+    }
+    std::ranges::sort(files);
+    return files;
+  }
+
+  const testing::ScratchFolder scratch_{"screenshot-saver"};
+  const fs::path tools_ = scratch_.path() / "tools";
+  const fs::path runs_ = scratch_.path() / "runs";
+  const fs::path pictures_ = scratch_.path() / "Bilder";
+  const ScopedVariable utc_{"TZ", "UTC"};
+  std::optional<ScopedVariable> path_;
+};
+
+TEST_F(SlowPicturesTool, HoldsNoPressAndSavesThePressesBeforeItsAnswerWhenItComes) {
+  ScreenshotSaver saver;
+  const machine::VideoMemory text;
+  std::vector<system_clock::time_point> moments;
+  for (int press = 0; press < 5; ++press) {
+    moments.push_back(kMoment + std::chrono::milliseconds(press));
+    const auto pressed = std::chrono::steady_clock::now();
+    saver.save(press % 2 == 0 ? some_graphics() : text, moments.back());
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(50))
+        << "press " << press + 1;
+  }
+  EXPECT_TRUE(saved().empty()) << "saved before the tool answered";
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (saved().size() < 5 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // Each press as it stood, as a save of its own would have written it.
+  const fs::path reference = scratch_.path() / "reference";
+  std::vector<fs::path> expected;
+  for (int press = 0; press < 5; ++press) {
+    const auto written =
+        save_screenshot(press % 2 == 0 ? some_graphics() : text, reference, moments[press]);
+    ASSERT_TRUE(std::holds_alternative<fs::path>(written));
+    expected.push_back(std::get<fs::path>(written));
+  }
+  const std::vector<fs::path> files = saved();
+  ASSERT_EQ(files.size(), 5u);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(files[i].filename(), expected[i].filename());
+    EXPECT_EQ(glimtok::testing::ReadFile(files[i]), glimtok::testing::ReadFile(expected[i]));
+  }
+
+  // A press after the answer is saved at once, and the tool is not asked again.
+  saver.save(text, kMoment + std::chrono::seconds(1));
+  EXPECT_EQ(saved().size(), 6u);
+  EXPECT_EQ(glimtok::testing::ReadFile(runs_), "run\n");
+}
 
 }  // namespace
 }  // namespace glimtok::sdl

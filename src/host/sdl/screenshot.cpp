@@ -14,6 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "host/common/standard_streams.h"
 
 #include "host/record/png_file.h"
 #include "machine/display.h"
@@ -117,6 +124,14 @@ bool reserve(const fs::path& path, int& error) {
   return true;
 }
 
+void save_or_say_why(const machine::VideoMemory& video, const fs::path& folder,
+                     std::chrono::system_clock::time_point when) {
+  const auto saved = save_screenshot(video, folder, when);
+  if (const auto* why = std::get_if<std::string>(&saved)) {
+    host::write_all(STDERR_FILENO, "glimtok: cannot save the screenshot: " + *why + "\n");
+  }
+}
+
 }  // namespace
 
 fs::path screenshot_folder() {
@@ -165,6 +180,43 @@ std::variant<fs::path, std::string> save_screenshot(const machine::VideoMemory& 
     return why;
   }
   return path;
+}
+
+struct ScreenshotSaver::Shared {
+  struct Press {
+    machine::VideoMemory video;
+    std::chrono::system_clock::time_point when;
+  };
+  std::mutex mutex;
+  bool asked = false;
+  std::optional<fs::path> folder;
+  std::vector<Press> waiting;  // the presses before the answer
+};
+
+ScreenshotSaver::ScreenshotSaver() : shared_(std::make_shared<Shared>()) {}
+
+void ScreenshotSaver::save(const machine::VideoMemory& video,
+                           std::chrono::system_clock::time_point when) {
+  std::unique_lock lock(shared_->mutex);
+  if (shared_->folder) {
+    const fs::path folder = *shared_->folder;
+    lock.unlock();
+    save_or_say_why(video, folder, when);
+    return;
+  }
+  shared_->waiting.push_back({video, when});
+  if (std::exchange(shared_->asked, true)) return;
+  // Detached: a game that ends meanwhile does not wait for the answer.
+  std::thread([shared = shared_] {
+    const fs::path folder = screenshot_folder();
+    std::vector<Shared::Press> waiting;
+    {
+      std::lock_guard answered(shared->mutex);
+      shared->folder = folder;
+      waiting.swap(shared->waiting);
+    }
+    for (const Shared::Press& press : waiting) save_or_say_why(press.video, folder, press.when);
+  }).detach();
 }
 
 }  // namespace glimtok::sdl

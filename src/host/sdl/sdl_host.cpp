@@ -327,11 +327,7 @@ void SdlHost::key_read() {
 }
 
 void SdlHost::take_screenshot() {
-  const auto saved =
-      save_screenshot(machine_.video, screenshot_folder(), std::chrono::system_clock::now());
-  if (const auto* why = std::get_if<std::string>(&saved)) {
-    write_all(STDERR_FILENO, "glimtok: cannot save the screenshot: " + *why + "\n");
-  }
+  screenshots_.save(machine_.video, std::chrono::system_clock::now());
 }
 
 void SdlHost::handle_pending_events() {

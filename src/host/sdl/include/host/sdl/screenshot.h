@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -22,5 +23,23 @@ std::string screenshot_name(std::chrono::system_clock::time_point when);
 std::variant<std::filesystem::path, std::string> save_screenshot(
     const machine::VideoMemory& video, const std::filesystem::path& folder,
     std::chrono::system_clock::time_point when);
+
+// Print Screen's saves, so that no press waits for xdg-user-dir: the folder is
+// asked for once, at the first press, on a thread of its own; the presses
+// until it answers are saved there by that thread, each later one at once.
+// A save that fails says why in one line on standard error.
+class ScreenshotSaver {
+ public:
+  ScreenshotSaver();
+  ScreenshotSaver(const ScreenshotSaver&) = delete;
+  ScreenshotSaver& operator=(const ScreenshotSaver&) = delete;
+
+  void save(const machine::VideoMemory& video, std::chrono::system_clock::time_point when);
+
+ private:
+  struct Shared;
+  // Shared with the thread that asks, which may outlive this.
+  std::shared_ptr<Shared> shared_;
+};
 
 }  // namespace glimtok::sdl

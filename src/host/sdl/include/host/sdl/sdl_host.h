@@ -18,6 +18,7 @@
 #include "host/common/program_clock.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/key_translator.h"
+#include "host/sdl/screenshot.h"
 #include "host/sdl/session_recording.h"
 #include "host/sdl/settings.h"
 #include "host/sdl/signal_watcher.h"
@@ -131,6 +132,7 @@ class SdlHost final : public machine::Host {
     machine::Picture picture;
   };
   std::array<RenderedPicture, 2> pictures_;
+  ScreenshotSaver screenshots_;
 
   // Recorded sessions. The keys in the buffer, with when each came, so that a
   // read can tell the recorder which key it took.
