@@ -98,9 +98,12 @@ TEST_F(Package, NamesTheGameItsSectionItsMaintainerAndTheLibrariesItNeeds) {
   const std::string architecture =
       Trimmed(RunCommand({{"dpkg", "--print-architecture"}}).standard_output);
   const std::map<std::string, std::string> expected = {
-      {"Package", "glimtok"},         {"Version", "2.0-1"},
-      {"Section", "games"},           {"Priority", "optional"},
-      {"Architecture", architecture}, {"Maintainer", "Glim-Tok developers <developers@glimtok.org>"},
+      {"Package", "glimtok"},
+      {"Version", "2.0-1"},
+      {"Section", "games"},
+      {"Priority", "optional"},
+      {"Architecture", architecture},
+      {"Maintainer", "Glim-Tok developers <developers@glimtok.org>"},
   };
   for (const auto& [field, value] : expected) {
     EXPECT_EQ(Trimmed(RunCommand({{"dpkg-deb", "-f", Deb().string(), field}}).standard_output),

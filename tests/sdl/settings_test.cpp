@@ -4,7 +4,15 @@
 #include "host/sdl/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 
 #include <fstream>
 #include <ostream>
@@ -88,7 +96,9 @@ TEST(SettingsText, TakesSpacesCommentsBlankLinesOtherWordsAndLineEnds) {
       "quit-at-end = off\nquit-at-end = yes",
       "settings");
   EXPECT_EQ(read.settings, every_one_changed());
-  EXPECT_TRUE(read.skipped.empty());
+  EXPECT_EQ(read.skipped,
+            std::vector<std::string>{
+                "settings:7: quit-at-end is given again on line 8, whose value holds"});
 }
 
 struct DamagedCase {
@@ -162,6 +172,17 @@ class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(folder_.path()); }
   std::filesystem::path path() const { return folder_.path() / "glimtok" / "settings"; }
+  void write(std::string_view text) const {
+    std::filesystem::create_directories(path().parent_path());
+    std::ofstream(path(), std::ios::binary) << text;
+  }
+  std::vector<std::string> names_in_folder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path().parent_path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
   ScratchFolder folder_{"glimtok-settings"};
 };
 
@@ -172,17 +193,19 @@ TEST_F(SettingsFile, ThatIsMissingGivesTheDefaultsAndNoWord) {
 }
 
 TEST_F(SettingsFile, SavedIsReadBackAndLeavesNoTemporaryFile) {
-  ASSERT_EQ(save_settings(path(), every_one_changed()), std::nullopt);
+  ASSERT_EQ(save_settings(path(), {}, every_one_changed()), std::nullopt);
   EXPECT_EQ(ReadFile(path()), format_settings(every_one_changed()));
   EXPECT_EQ(load_settings(path()).settings, every_one_changed());
-  // A second save replaces the first.
-  ASSERT_EQ(save_settings(path(), {}), std::nullopt);
-  EXPECT_EQ(ReadFile(path()), format_settings({}));
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path().parent_path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"settings"});
+  // A second save changes the values in place; a size, once kept, stays.
+  ASSERT_EQ(save_settings(path(), every_one_changed(), {}), std::nullopt);
+  EXPECT_EQ(ReadFile(path()),
+            "# Glim-Tok's settings, written by the game when one of them changes.\n"
+            "fullscreen = no\n"
+            "window-size = 1000x750\n"
+            "volume = 100\n"
+            "mute = no\n"
+            "quit-at-end = no\n");
+  EXPECT_EQ(names_in_folder(), std::vector<std::string>{"settings"});
 }
 
 TEST_F(SettingsFile, ThatIsAFolderOrAPipeGivesTheDefaultsWithOneWord) {
@@ -200,16 +223,203 @@ TEST_F(SettingsFile, ThatIsAFolderOrAPipeGivesTheDefaultsWithOneWord) {
 }
 
 TEST_F(SettingsFile, ThatCannotBeSavedLeavesTheOldOneAndSaysWhy) {
-  ASSERT_EQ(save_settings(path(), every_one_changed()), std::nullopt);
+  ASSERT_EQ(save_settings(path(), {}, every_one_changed()), std::nullopt);
   // Its folder replaced by a file: no folder to write in.
   const std::filesystem::path blocked = folder_.path() / "blocked" / "settings";
   std::ofstream(folder_.path() / "blocked") << "not a folder";
-  const auto why = save_settings(blocked, {});
+  const auto why = save_settings(blocked, every_one_changed(), {});
   ASSERT_TRUE(why);
   EXPECT_TRUE(why->starts_with((folder_.path() / "blocked").string() + ": ")) << *why;
   // Not even root may make a folder in /proc.
-  EXPECT_TRUE(save_settings("/proc/glimtok/settings", {}));
+  EXPECT_TRUE(save_settings("/proc/glimtok/settings", every_one_changed(), {}));
   EXPECT_EQ(ReadFile(path()), format_settings(every_one_changed()));
+}
+
+// Settings a person wrote: comments, blank lines, a key the game does not know, an
+// order of their own, a value given twice and Windows line ends.
+constexpr std::string_view kHandWritten =
+    "# my settings\r\n"
+    "\n"
+    "  volume=20   # no comment: a damaged value\r\n"
+    "colour = red\r\n"
+    "volume = 20\r\n"
+    "\tmute  =  no\r\n";
+
+struct EditCase {
+  std::string name;
+  std::string text;
+  void (*change)(Settings&);
+  std::string edited;
+};
+
+void PrintTo(const EditCase& edit, std::ostream* out) {
+  *out << edit.name;
+}
+
+class SettingsEdit : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(SettingsEdit, ChangesOnlyTheValuesOfTheChangedKeysAndKeepsEveryOtherByte) {
+  // What this run read at start: volume 20 (the last line holds).
+  const Settings before = parse_settings(GetParam().text, "settings").settings;
+  Settings after = before;
+  GetParam().change(after);
+  EXPECT_EQ(edit_settings(GetParam().text, before, after), GetParam().edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsEdit,
+    ::testing::Values(
+        EditCase{"NothingChanged", std::string(kHandWritten), [](Settings&) {},
+                 std::string(kHandWritten)},
+        EditCase{"TheLastLineOfAKeyGivenTwice", std::string(kHandWritten),
+                 [](Settings& s) { s.volume_percent = 35; },
+                 "# my settings\r\n\n  volume=20   # no comment: a damaged value\r\n"
+                 "colour = red\r\nvolume = 35\r\n\tmute  =  no\r\n"},
+        EditCase{"AValueInItsOwnSpacing", std::string(kHandWritten),
+                 [](Settings& s) { s.mute = true; },
+                 "# my settings\r\n\n  volume=20   # no comment: a damaged value\r\n"
+                 "colour = red\r\nvolume = 20\r\n\tmute  =  yes\r\n"},
+        EditCase{"AMissingKeyAppended", std::string(kHandWritten),
+                 [](Settings& s) {
+                   s.fullscreen = true;
+                   s.window_size = WindowSize{640, 480};
+                 },
+                 std::string(kHandWritten) + "fullscreen = yes\nwindow-size = 640x480\n"},
+        EditCase{"AfterALastLineWithoutItsEnd", "volume = 20", [](Settings& s) { s.mute = true; },
+                 "volume = 20\nmute = yes\n"},
+        EditCase{"ALastLineWithoutItsEndKeepsIt", "mute = no", [](Settings& s) { s.mute = true; },
+                 "mute = yes"},
+        EditCase{"AnEmptyValue", "mute =\n", [](Settings& s) { s.mute = true; }, "mute = yes\n"},
+        EditCase{"AfterAByteOrderMark", "\xef\xbb\xbfmute = no\n",
+                 [](Settings& s) { s.mute = true; }, "\xef\xbb\xbfmute = yes\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SettingsText, NamesAKeyGivenTwiceOnceAndTheLastHolds) {
+  const ReadSettings read =
+      parse_settings("volume = 20\nmute = yes\nvolume = 30\nvolume = 40\n", "settings");
+  EXPECT_EQ(read.settings.volume_percent, 40);
+  EXPECT_EQ(read.skipped, std::vector<std::string>{
+                              "settings:1: volume is given again on line 4, whose value holds"});
+}
+
+TEST(SettingsText, SkipsAByteOrderMark) {
+  const ReadSettings read = parse_settings("\xef\xbb\xbfvolume = 35\n", "settings");
+  EXPECT_EQ(read.settings.volume_percent, 35);
+  EXPECT_TRUE(read.skipped.empty()) << read.skipped.front();
+}
+
+TEST(SettingsText, NeverEchoesAControlCharacterOfEitherSetButKeepsOtherCharacters) {
+  const ReadSettings read = parse_settings(
+      "\xc2\x9b"
+      "31mred\n"  // CSI as UTF-8
+      "\x9b"
+      "31mred\n"  // CSI as one byte, which a Latin-1 terminal obeys
+      "volüme = 1\n",
+      "settings");
+  ASSERT_EQ(read.skipped.size(), 3u);
+  EXPECT_EQ(read.skipped[0], "settings:1: skipped \"?31mred\": not a key = value line");
+  EXPECT_EQ(read.skipped[1], "settings:2: skipped \"?31mred\": not a key = value line");
+  EXPECT_EQ(read.skipped[2], "settings:3: skipped \"volüme = 1\": no setting is called \"volüme\"");
+}
+
+TEST_F(SettingsFile, LongerThanWhatIsReadSaysSoAndIsNeverRewritten) {
+  std::string text = "volume = 35\n";
+  while (text.size() <= 70 * 1024) text += "# a long comment line, to make a file too big\n";
+  text += "mute = yes\n";
+  write(text);
+  const ReadSettings read = load_settings(path());
+  EXPECT_EQ(read.settings.volume_percent, 35);
+  EXPECT_FALSE(read.settings.mute) << "read past 64 KiB";
+  EXPECT_EQ(read.skipped,
+            std::vector<std::string>{path().string() +
+                                     ": longer than 64 KiB, no settings file of the game's; only "
+                                     "its first 64 KiB were read"});
+  const auto why = save_settings(path(), {}, every_one_changed());
+  EXPECT_EQ(
+      why, path().string() + ": longer than 64 KiB, no settings file of the game's; left as it is");
+  EXPECT_EQ(ReadFile(path()), text);
+}
+
+TEST_F(SettingsFile, SavedByTwoGamesKeepsBothChangesAndTheHandsEdit) {
+  write("# mine\nvolume = 60\n");
+  // Both games started from this file.
+  const Settings started = load_settings(path()).settings;
+  // The person turns the volume down while they run.
+  write("# mine\nvolume = 20\n");
+  Settings first = started;
+  first.fullscreen = true;
+  ASSERT_EQ(save_settings(path(), started, first), std::nullopt);
+  Settings second = started;
+  second.window_size = WindowSize{640, 480};
+  ASSERT_EQ(save_settings(path(), started, second), std::nullopt);
+  EXPECT_EQ(ReadFile(path()), "# mine\nvolume = 20\nfullscreen = yes\nwindow-size = 640x480\n");
+}
+
+TEST_F(SettingsFile, SavedThroughASymbolicLinkChangesItsTargetAndKeepsTheModeAndTheLink) {
+  const std::filesystem::path kept = folder_.path() / "dotfiles" / "glimtok-settings";
+  std::filesystem::create_directories(kept.parent_path());
+  std::ofstream(kept) << "mute = no\n";
+  ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+  std::filesystem::create_directories(path().parent_path());
+  // Relative, as dotfile managers make them, and through a second link.
+  std::filesystem::create_symlink("dotfiles/glimtok-settings", folder_.path() / "link");
+  std::filesystem::create_symlink("../link", path());
+  Settings muted;
+  muted.mute = true;
+  ASSERT_EQ(save_settings(path(), {}, muted), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(path()));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.path() / "link"));
+  EXPECT_EQ(ReadFile(kept), "mute = yes\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(kept.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(kept.parent_path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"glimtok-settings"});
+}
+
+TEST_F(SettingsFile, LeftTemporariesOfAnEndedGameAreRemovedAtTheNextStart) {
+  write("mute = yes\n");
+  const std::filesystem::path folder = path().parent_path();
+  std::ofstream(folder / ".settings-Ab12Cd") << "half a sa";
+  std::filesystem::last_write_time(
+      folder / ".settings-Ab12Cd",
+      std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10));
+  // One that another game is writing this moment, and a file of the person's own.
+  std::ofstream(folder / ".settings-Ef34Gh") << "being writ";
+  std::ofstream(folder / ".settings-notes") << "mine";
+  std::filesystem::last_write_time(
+      folder / ".settings-notes",
+      std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10));
+  EXPECT_TRUE(load_settings(path()).settings.mute);
+  std::vector<std::string> names = names_in_folder();
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{".settings-Ef34Gh", ".settings-notes", "settings"}));
+}
+
+TEST_F(SettingsFile, ThatFailsHalfWayUnderAFileSizeLimitLeavesTheOldFileWhole) {
+  std::string old = "# " + std::string(200, '-') + "\nvolume = 35\n";
+  write(old);
+  Settings before = load_settings(path()).settings;
+  Settings after = every_one_changed();
+  // In a child of its own, whose writes stop at 64 bytes of any file.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const auto why = save_settings(path(), before, after);
+    ::_exit(why && why->find(std::strerror(EFBIG)) != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail for the file's size";
+  EXPECT_EQ(ReadFile(path()), old);
+  EXPECT_EQ(names_in_folder(), std::vector<std::string>{"settings"});
 }
 
 }  // namespace

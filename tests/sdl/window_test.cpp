@@ -1378,6 +1378,10 @@ class SettingsWindow : public GameWindow {
   std::unique_ptr<testing::FullscreenGranter> granter_;
 };
 
+// The first line of a settings file that the game made.
+constexpr std::string_view kNewSettingsHeader =
+    "# Glim-Tok's settings, written by the game when one of them changes.\n";
+
 Settings settings_with(void (*change)(Settings&)) {
   Settings settings;
   change(settings);
@@ -1400,8 +1404,7 @@ TEST_F(SettingsWindow, KeepFullscreenAndTheVolumeForTheNextRunAndOptionsOnlyForO
   EXPECT_FALSE(std::filesystem::exists(settings_file())) << "written while the game merely ran";
   press("F11");
   expect_title_at(1280, 1024, "fullscreen after F11");
-  expect_settings(format_settings(settings_with([](Settings& s) { s.fullscreen = true; })),
-                  "after F11");
+  expect_settings(std::string(kNewSettingsHeader) + "fullscreen = yes\n", "after F11");
   expect_only_the_settings_file();
   ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("x"));
 
@@ -1472,10 +1475,7 @@ TEST_F(SettingsWindow, KeepTheWindowsSizeAfterAResize) {
   // Moved first, so that all of it stays on the screen.
   x_tool({"xdotool", "windowmove", "--sync", window_, "0", "0"});
   x_tool({"xdotool", "windowsize", "--sync", window_, "1280", "960"});
-  expect_settings(format_settings(settings_with([](Settings& s) {
-                    s.window_size = WindowSize{1280, 960};
-                  })),
-                  "after the resize");
+  expect_settings(std::string(kNewSettingsHeader) + "window-size = 1280x960\n", "after the resize");
   ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("x"));
   window_.clear();
   ASSERT_NO_FATAL_FAILURE(start_game());
@@ -1485,9 +1485,7 @@ TEST_F(SettingsWindow, KeepTheWindowsSizeAfterAResize) {
   expect_title_at(1280, 1024, "fullscreen");
   press("F11");
   expect_title_at(1280, 960, "back from fullscreen");
-  expect_settings(format_settings(settings_with([](Settings& s) {
-                    s.window_size = WindowSize{1280, 960};
-                  })),
+  expect_settings(std::string(kNewSettingsHeader) + "window-size = 1280x960\nfullscreen = no\n",
                   "after fullscreen and back");
 }
 
@@ -1508,11 +1506,26 @@ TEST_F(SettingsWindow, SkipADamagedLineWithOneWarningAndKeepTheRestAndTheFile) {
   EXPECT_EQ(error(), warnings) << "said once";
   EXPECT_EQ(ReadFile(settings_file()), damaged) << "rewritten with no setting changed";
 
-  // The next change writes the file again, without the lines that were skipped.
+  // The next change rewrites only its own value, and keeps the lines that were skipped.
   window_.clear();
   ASSERT_NO_FATAL_FAILURE(start_game());
   press("F11");
-  expect_settings(format_settings({}), "after F11 left fullscreen");
+  expect_settings("fullscreen = no\nvolume = loud\nthis is no setting\nquit-at-end = no\n",
+                  "after F11 left fullscreen");
+}
+
+TEST_F(SettingsWindow, KeepAHandWrittenFileAndWhatThePersonChangesWhileTheGameRuns) {
+  write_settings("# my settings\n\ncolour = red\nvolume = 60\n");
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  expect_title_at(960, 720, "the window");
+  // Turned down by hand while the game runs; F11 then saves fullscreen alone.
+  write_settings("# my settings\n\ncolour = red\nvolume = 20\n");
+  press("F11");
+  expect_settings("# my settings\n\ncolour = red\nvolume = 20\nfullscreen = yes\n", "after F11");
+  expect_only_the_settings_file();
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("x"));
+  EXPECT_EQ(error(), "glimtok: " + settings_file().string() +
+                         ":3: skipped \"colour = red\": no setting is called \"colour\"\n");
 }
 
 TEST_F(SettingsWindow, ThatCannotBeSavedAreSaidSoOnceAndTheGameGoesOn) {
@@ -1537,7 +1550,7 @@ TEST_F(SettingsWindow, F11AtTheLastScreenTogglesFullscreenAndLeavesItThere) {
   const machine::Picture farewell = replay_final_png("x");
   expect_shows_one_of({farewell}, "the farewell");
   press("F11");
-  expect_settings(format_settings(settings_with([](Settings& s) { s.fullscreen = true; })),
+  expect_settings(std::string(kNewSettingsHeader) + "fullscreen = yes\n",
                   "after F11 at the last screen");
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (grab().value_or(XwdImage{}).width != 1280 && std::chrono::steady_clock::now() < give_up) {

@@ -190,9 +190,9 @@ void SdlHost::toggle_fullscreen() {
 
 void SdlHost::remember(const Settings& changed) {
   if (changed == kept_) return;
-  kept_ = changed;
   std::optional<std::string> why = "neither XDG_CONFIG_HOME nor HOME is set";
-  if (settings_file_) why = save_settings(*settings_file_, kept_);
+  if (settings_file_) why = save_settings(*settings_file_, kept_, changed);
+  kept_ = changed;
   if (!why || settings_failure_said_) return;
   settings_failure_said_ = true;
   write_all(STDERR_FILENO, "glimtok: cannot save the settings: " + *why + "\n");

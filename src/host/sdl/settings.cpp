@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "host/common/standard_streams.h"
 
@@ -108,42 +113,189 @@ const Key* find_key(std::string_view name) {
   return nullptr;
 }
 
+constexpr std::string_view kBlank = " \t\r";
+
 std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view kBlank = " \t\r";
   const std::size_t first = text.find_first_not_of(kBlank);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
-// The line as a warning may show it: short, and nothing that a terminal would obey.
+// The length of the UTF-8 sequence that starts the text and its character; 0 for
+// a byte that starts none.
+std::pair<std::size_t, char32_t> utf8_character(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char first = byte(0);
+  if (first < 0x80) return {1, first};
+  const std::size_t length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc2 ? 2 : 0;
+  if (length == 0 || first > 0xf4 || text.size() < length) return {0, 0};
+  char32_t character = first & (0x7f >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xc0) != 0x80) return {0, 0};
+    character = character << 6 | (byte(i) & 0x3f);
+  }
+  // Overlong forms and surrogates are no characters.
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (character < kSmallest[length] || (character >= 0xd800 && character <= 0xdfff) ||
+      character > 0x10ffff) {
+    return {0, 0};
+  }
+  return {length, character};
+}
+
+// The line as a warning may show it: short, and nothing that a terminal would obey
+// (C0 and C1 controls, and bytes that a terminal of another encoding could take for
+// C1 controls, are question marks).
 std::string shown(std::string_view line) {
   std::string text;
-  for (const char c : line.substr(0, kShownLine)) {
-    const auto byte = static_cast<unsigned char>(c);
-    text += byte < 0x20 || byte == 0x7f ? '?' : c;
+  std::size_t at = 0;
+  while (at < line.size() && at < kShownLine) {
+    const auto [length, character] = utf8_character(line.substr(at));
+    const bool control = character < 0x20 || (character >= 0x7f && character <= 0x9f);
+    if (length == 0 || control || at + length > kShownLine) {
+      if (length != 0 && at + length > kShownLine) break;
+      text += '?';
+      at += length == 0 ? 1 : length;
+      continue;
+    }
+    text += line.substr(at, length);
+    at += length;
   }
-  if (line.size() > kShownLine) text += "...";
+  if (at < line.size()) text += "...";
   return text;
+}
+
+// Where a `key = value` line keeps its key and its value (offsets into the line).
+struct KeyLine {
+  std::string_view name;
+  std::size_t value_begin;
+  std::size_t value_end;
+};
+
+enum class LineKind { Silent, NoEquals, Setting };
+
+// What a line holds: nothing (blank, a comment), no `=`, or a key and its value.
+std::pair<LineKind, KeyLine> key_line(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(kBlank);
+  if (first == std::string_view::npos || line[first] == '#') return {LineKind::Silent, {}};
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return {LineKind::NoEquals, {}};
+  const std::size_t last = line.find_last_not_of(kBlank);
+  std::size_t value_begin = line.find_first_not_of(kBlank, equals + 1);
+  if (value_begin == std::string_view::npos || value_begin > last) value_begin = last + 1;
+  return {LineKind::Setting,
+          {trimmed(line.substr(0, equals)), value_begin, std::max(value_begin, last + 1)}};
 }
 
 // Why a line cannot be read; nothing when it was read or says nothing.
 std::optional<std::string> read_line(std::string_view line, Settings& settings) {
-  line = trimmed(line);
-  if (line.empty() || line.starts_with('#')) return std::nullopt;
-  const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return "not a key = value line";
-  const std::string_view name = trimmed(line.substr(0, equals));
-  const std::string_view value = trimmed(line.substr(equals + 1));
-  const Key* key = find_key(name);
-  if (key == nullptr) return "no setting is called \"" + shown(name) + "\"";
+  const auto [kind, setting] = key_line(line);
+  if (kind == LineKind::Silent) return std::nullopt;
+  if (kind == LineKind::NoEquals) return "not a key = value line";
+  const Key* key = find_key(setting.name);
+  if (key == nullptr) return "no setting is called \"" + shown(setting.name) + "\"";
+  const std::string_view value =
+      line.substr(setting.value_begin, setting.value_end - setting.value_begin);
   if (!key->read(settings, value)) {
     return std::string(key->name) + " takes " + std::string(key->takes);
   }
   return std::nullopt;
 }
 
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+constexpr std::string_view kHeader =
+    "# Glim-Tok's settings, written by the game when one of them changes.\n";
+
+// The file's lines, each without its line end; a last line without one counts.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
 std::string reason() {
   return std::strerror(errno);
+}
+
+// A settings file's text, read through its own descriptor.
+struct FileText {
+  std::string text;
+  bool longer = false;  // than kLargestFile, of which only the whole lines are in text
+  mode_t mode = 0;
+};
+
+// Why the file cannot be read as settings; ENOENT in `missing` when it does not exist.
+std::variant<FileText, std::string> read_file_text(const fs::path& path, bool& missing) {
+  missing = false;
+  // Not blocking, so that a pipe or a device put in its place cannot hold the game.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    missing = errno == ENOENT;
+    return "cannot read " + path.string() + ": " + reason();
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return "cannot read " + path.string() + ": not a plain file";
+  }
+  FileText file;
+  file.mode = status.st_mode & 07777;
+  file.text.resize(kLargestFile + 1);
+  std::size_t got = 0;
+  while (got < file.text.size()) {
+    const ssize_t read = ::read(fd, file.text.data() + got, file.text.size() - got);
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  ::close(fd);
+  file.text.resize(got);
+  if (got > kLargestFile) {
+    // Only whole lines of what fits: a cut line is none of the file's.
+    file.longer = true;
+    file.text.resize(kLargestFile);
+    const std::size_t end = file.text.rfind('\n');
+    file.text.resize(end == std::string::npos ? 0 : end + 1);
+  }
+  return file;
+}
+
+// The file that a save replaces: a symbolic link's target, however many links lead
+// there (dotfile managers link the file from elsewhere).
+fs::path link_target(fs::path path) {
+  constexpr int kMostLinks = 40;
+  for (int i = 0; i < kMostLinks; ++i) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error))) break;
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
+constexpr std::string_view kTemporaryPrefix = ".settings-";
+constexpr std::string_view kTemporaryPattern = ".settings-XXXXXX";
+// A temporary file older than this was left by a game that ended while saving: a
+// save takes milliseconds.
+constexpr auto kStaleAfter = std::chrono::minutes(1);
+
+void remove_stale_temporaries(const fs::path& folder) {
+  std::error_code error;
+  const auto now = fs::file_time_type::clock::now();
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != kTemporaryPattern.size() || !name.starts_with(kTemporaryPrefix)) continue;
+    std::error_code status_error;
+    if (!entry.is_regular_file(status_error)) continue;
+    const auto written = entry.last_write_time(status_error);
+    if (status_error || now - written < kStaleAfter) continue;
+    fs::remove(entry.path(), status_error);
+  }
 }
 
 }  // namespace
@@ -173,30 +325,91 @@ std::optional<fs::path> settings_path(const char* xdg_config_home, const char* h
 }
 
 ReadSettings parse_settings(std::string_view text, const std::string& name) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   ReadSettings read;
   int number = 0;
   int skipped = 0;
-  while (!text.empty()) {
+  // Where each key was read first and last, so that a key given twice is named once.
+  std::array<std::pair<int, int>, kKeys.size()> read_on{};
+  for (const std::string_view line : lines_of(text)) {
     ++number;
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (auto why = read_line(line, read.settings)) {
       ++skipped;
       if (skipped > kNamedSkips) continue;
       read.skipped.push_back(name + ":" + std::to_string(number) + ": skipped \"" +
                              shown(trimmed(line)) + "\": " + *why);
+    } else if (const auto [kind, setting] = key_line(line); kind == LineKind::Setting) {
+      auto& [first, last] =
+          read_on[static_cast<std::size_t>(find_key(setting.name) - kKeys.data())];
+      if (first == 0) first = number;
+      last = number;
     }
   }
   if (skipped > kNamedSkips) {
     read.skipped.push_back(name + ": skipped " + std::to_string(skipped - kNamedSkips) +
                            " more lines that cannot be read");
   }
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    const auto [first, last] = read_on[i];
+    if (first == last) continue;
+    read.skipped.push_back(name + ":" + std::to_string(first) + ": " + std::string(kKeys[i].name) +
+                           " is given again on line " + std::to_string(last) +
+                           ", whose value holds");
+  }
   return read;
 }
 
+std::string edit_settings(std::string_view text, const Settings& before, const Settings& after) {
+  std::string edited;
+  if (text.starts_with(kByteOrderMark)) {
+    edited = kByteOrderMark;
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  const std::vector<std::string_view> lines = lines_of(text);
+  // The last line of each key, which is the one that a read takes.
+  std::array<std::optional<std::size_t>, kKeys.size()> last_line{};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto [kind, setting] = key_line(lines[i]);
+    if (kind != LineKind::Setting) continue;
+    if (const Key* key = find_key(setting.name)) {
+      last_line[static_cast<std::size_t>(key - kKeys.data())] = i;
+    }
+  }
+  std::vector<std::optional<std::string>> new_values(lines.size());
+  std::string appended;
+  for (std::size_t k = 0; k < kKeys.size(); ++k) {
+    const auto value = kKeys[k].write(after);
+    if (!value || value == kKeys[k].write(before)) continue;
+    if (last_line[k]) {
+      new_values[*last_line[k]] = *value;
+    } else {
+      appended += std::string(kKeys[k].name) + " = " + *value + "\n";
+    }
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (new_values[i]) {
+      const KeyLine setting = key_line(line).second;
+      edited += line.substr(0, setting.value_begin);
+      // A line that gave no value gets one after a space.
+      if (setting.value_begin == setting.value_end &&
+          !line.substr(0, setting.value_begin).ends_with(' ')) {
+        edited += ' ';
+      }
+      edited += *new_values[i];
+      edited += line.substr(setting.value_end);
+    } else {
+      edited += line;
+    }
+    // Every line keeps its line end; a last one without gets one only if keys follow.
+    const bool last = i + 1 == lines.size();
+    if (!last || text.ends_with('\n') || !appended.empty()) edited += '\n';
+  }
+  return edited + appended;
+}
+
 std::string format_settings(const Settings& settings) {
-  std::string text = "# Glim-Tok's settings, written by the game when one of them changes.\n";
+  std::string text(kHeader);
   for (const Key& key : kKeys) {
     if (auto value = key.write(settings)) text += std::string(key.name) + " = " + *value + "\n";
   }
@@ -204,54 +417,61 @@ std::string format_settings(const Settings& settings) {
 }
 
 ReadSettings load_settings(const fs::path& path) {
-  // Not blocking, so that a pipe or a device put in its place cannot hold the game.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0 && errno == ENOENT) return {};
-  ReadSettings none;
-  if (fd < 0) {
-    none.skipped.push_back("cannot read " + path.string() + ": " + reason() +
-                           "; the defaults hold");
+  remove_stale_temporaries(link_target(path).parent_path());
+  bool missing = false;
+  auto file = read_file_text(path, missing);
+  if (missing) return {};
+  if (const auto* why = std::get_if<std::string>(&file)) {
+    ReadSettings none;
+    none.skipped.push_back(*why + "; the defaults hold");
     return none;
   }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    none.skipped.push_back("cannot read " + path.string() +
-                           ": not a plain file; the defaults hold");
-    return none;
+  const FileText& read = std::get<FileText>(file);
+  ReadSettings settings = parse_settings(read.text, path.string());
+  if (read.longer) {
+    settings.skipped.push_back(path.string() + ": longer than " +
+                               std::to_string(kLargestFile / 1024) +
+                               " KiB, no settings file of the game's; only its first " +
+                               std::to_string(kLargestFile / 1024) + " KiB were read");
   }
-  std::string text(kLargestFile, '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t read = ::read(fd, text.data() + got, text.size() - got);
-    if (read < 0 && errno == EINTR) continue;
-    if (read <= 0) break;
-    got += static_cast<std::size_t>(read);
-  }
-  ::close(fd);
-  text.resize(got);
-  return parse_settings(text, path.string());
+  return settings;
 }
 
-std::optional<std::string> save_settings(const fs::path& path, const Settings& settings) {
-  const fs::path folder = path.parent_path();
+std::optional<std::string> save_settings(const fs::path& path, const Settings& before,
+                                         const Settings& after) {
+  const fs::path target = link_target(path);
+  const fs::path folder = target.parent_path();
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) return folder.string() + ": " + error.message();
-  std::string temporary = (folder / ".settings-XXXXXX").string();
+  // Read again: the player or another game may have changed it since.
+  bool missing = false;
+  auto file = read_file_text(target, missing);
+  FileText old{std::string(kHeader), false, 0600};
+  if (!missing) {
+    if (const auto* why = std::get_if<std::string>(&file)) return *why;
+    old = std::get<FileText>(std::move(file));
+    if (old.longer) {
+      return target.string() + ": longer than " + std::to_string(kLargestFile / 1024) +
+             " KiB, no settings file of the game's; left as it is";
+    }
+  }
+  std::string temporary = (folder / kTemporaryPattern).string();
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return folder.string() + ": " + reason();
-  const bool written = host::write_all(fd, format_settings(settings)) && ::fsync(fd) == 0;
+  const bool written = ::fchmod(fd, old.mode) == 0 &&
+                       host::write_all(fd, edit_settings(old.text, before, after)) &&
+                       ::fsync(fd) == 0;
   const std::string why = written ? "" : reason();
   if (::close(fd) != 0 || !written) {
     const std::string closed = why.empty() ? reason() : why;
     ::unlink(temporary.c_str());
     return temporary + ": " + closed;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
     const std::string renamed = reason();
     ::unlink(temporary.c_str());
-    return path.string() + ": " + renamed;
+    return target.string() + ": " + renamed;
   }
   return std::nullopt;
 }

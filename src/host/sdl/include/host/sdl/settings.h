@@ -39,16 +39,24 @@ struct ReadSettings {
   std::vector<std::string> skipped;
 };
 
-// The settings in a file's text; `name` is how the lines that were skipped name it.
+// The settings in a file's text (after a byte-order mark, if any); `name` is how
+// the warnings name it: one for each line skipped, one for each key given twice.
 ReadSettings parse_settings(std::string_view text, const std::string& name);
-// The text of a settings file, every setting on a line of its own.
+// The text of a new settings file with every setting on a line of its own.
 std::string format_settings(const Settings& settings);
+// A file's text with the settings that differ between `before` and `after` given
+// their new values: the value on each one's last line is replaced, and a key that has
+// no line is appended; every other line, comment and byte stays as it was.
+std::string edit_settings(std::string_view text, const Settings& before, const Settings& after);
 
-// The file's settings; the defaults for a file that does not exist.
+// The file's settings; the defaults for a file that does not exist. Temporary files
+// left beside it by a game that ended while saving are removed.
 ReadSettings load_settings(const std::filesystem::path& path);
-// Writes them whole or not at all, through a file in the same folder that then
-// replaces the old one; why not, when it failed.
-std::optional<std::string> save_settings(const std::filesystem::path& path,
-                                         const Settings& settings);
+// Changes in the file, as it is now, the settings that went from `before` to `after`
+// (edit_settings), whole or not at all: through a file in the same folder as the one
+// that it replaces (a symbolic link's target), with that file's mode; why not, when
+// it failed.
+std::optional<std::string> save_settings(const std::filesystem::path& path, const Settings& before,
+                                         const Settings& after);
 
 }  // namespace glimtok::sdl
