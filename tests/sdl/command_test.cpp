@@ -2,13 +2,18 @@
 // version, a refused option, and a failed write of the answer.
 
 #include <SDL_version.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/common/key_script_file.h"
@@ -192,6 +197,95 @@ TEST(Command, WatchOfARecordingOfTheLimitsSizeFitsInTwiceItsSize) {
   EXPECT_EQ(answer.error,
             "glimtok: the window cannot be opened: there is no display (DISPLAY and "
             "WAYLAND_DISPLAY are not set)\nBGI Error: Graphics not initialized (use InitGraph)\n");
+}
+
+// A named pipe to watch that no writer has opened, or one whose writer sends
+// nothing, holds the game before its window; a stop signal still ends it.
+struct WatchedPipeCase {
+  std::string name;
+  int signal;
+  bool writer_holds_it;
+};
+
+void PrintTo(const WatchedPipeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class WatchedPipe : public ::testing::TestWithParam<WatchedPipeCase> {};
+
+TEST_P(WatchedPipe, EndsAt255AsSoonAsAStopSignalComes) {
+  const WatchedPipeCase& c = GetParam();
+  const glimtok::testing::ScratchFolder folder{"glimtok-watched-pipe"};
+  std::filesystem::create_directories(folder.path());
+  const std::filesystem::path fifo = folder.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Environment environment = {{"DISPLAY", std::nullopt},
+                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                   {"XDG_CONFIG_HOME", folder.path().string()}};
+  ChildProcess game({{kGlimtok, "--watch", fifo.string()}, environment});
+  int writer = -1;
+  if (c.writer_holds_it) {
+    // Opened once the game has opened its end, so that the open does not wait.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (writer < 0 && std::chrono::steady_clock::now() < give_up) {
+      writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer < 0) std::this_thread::sleep_for(milliseconds(10));
+    }
+    ASSERT_GE(writer, 0) << "the game never opened the pipe";
+  }
+  ASSERT_FALSE(game.wait(milliseconds(300))) << "ended without the signal";
+  const auto sent = std::chrono::steady_clock::now();
+  game.send(c.signal);
+  const auto exit = game.wait(milliseconds(5000));
+  if (writer >= 0) ::close(writer);
+  ASSERT_TRUE(exit) << "still waiting for the pipe after the signal";
+  EXPECT_EQ(exit->code, 255);
+  EXPECT_EQ(exit->signal, 0);
+  EXPECT_LT(exit->when - sent, milliseconds(100));
+  EXPECT_EQ(game.standard_output(), "");
+  EXPECT_EQ(game.standard_error(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WatchedPipe,
+                         ::testing::Values(WatchedPipeCase{"SIGINT", SIGINT, false},
+                                           WatchedPipeCase{"SIGTERM", SIGTERM, false},
+                                           WatchedPipeCase{"SIGHUP", SIGHUP, false},
+                                           WatchedPipeCase{"SIGTERMWithAQuietWriter", SIGTERM,
+                                                           true}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(Command, WatchOfARecordingFromAPipeReadsItToItsEnd) {
+  const glimtok::testing::ScratchFolder folder{"glimtok-watched-pipe"};
+  std::filesystem::create_directories(folder.path());
+  const std::filesystem::path fifo = folder.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    // Blocks until the game opens its end; the malformed mark shows the whole was read.
+    std::ofstream(fifo) << "{Wait 40}1\n{Wait 30}a\n{Wait x}d\n";
+  });
+  const Answer answer = run_glimtok({"--watch", fifo.string()});
+  writer.join();
+  ASSERT_TRUE(answer.exit);
+  EXPECT_EQ(answer.exit->code, 2);
+  EXPECT_EQ(answer.error,
+            "glimtok: cannot watch " + fifo.string() +
+                ": line 3, column 1: {Wait N} takes a whole number of milliseconds\n");
+}
+
+TEST(Command, WatchOfATerminalIsRefusedInOneLine) {
+  int controller = -1;
+  int terminal = -1;
+  ASSERT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+  const std::string name = ::ttyname(terminal);
+  const Answer answer = run_glimtok({"--watch", name});
+  ::close(terminal);
+  ::close(controller);
+  ASSERT_TRUE(answer.exit) << "still reading the terminal";
+  EXPECT_EQ(answer.exit->code, 2);
+  EXPECT_EQ(answer.output, "");
+  EXPECT_EQ(answer.error,
+            "glimtok: cannot read the key script " + name +
+                ": it is a terminal (--watch plays a recording from a file or a pipe)\n");
 }
 
 }  // namespace

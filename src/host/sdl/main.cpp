@@ -25,6 +25,8 @@ namespace {
 using glimtok::host::write_all;
 
 constexpr int kFailedAnswerExitCode = 1;
+// As when the window is closed or a stop signal comes while the game runs.
+constexpr int kEndedExitCode = 255;
 
 std::string version_text() {
   SDL_version linked{};
@@ -67,8 +69,13 @@ int main(int argc, char** argv) {
   // opens; the one recorded is always a new file, never the one watched.
   glimtok::host::CompactKeyScript watched;
   if (options.watch) {
-    auto loaded = glimtok::sdl::load_recording(*options.watch);
+    // The stop signals wait for the watcher, which does not run yet: a read
+    // that waits (a pipe with no writer) watches for them itself.
+    const int stop_fd = glimtok::sdl::pending_stop_signal_fd();
+    auto loaded = glimtok::sdl::load_recording(*options.watch, stop_fd);
+    if (stop_fd >= 0) ::close(stop_fd);
     if (const auto* why = std::get_if<std::string>(&loaded)) {
+      if (why->empty()) return kEndedExitCode;
       return refuse(*why);
     }
     watched = std::get<glimtok::host::CompactKeyScript>(std::move(loaded));

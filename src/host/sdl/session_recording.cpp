@@ -79,9 +79,21 @@ std::optional<host::ScriptKey> SessionPlayback::take_due(SessionClock::time_poin
   return key;
 }
 
-std::variant<host::CompactKeyScript, std::string> load_recording(
-    const std::filesystem::path& path) {
-  auto text = host::read_key_script_file(path.string());
+std::variant<host::CompactKeyScript, std::string> load_recording(const std::filesystem::path& path,
+                                                                   int stop_fd) {
+  const std::string name = path.string();
+  const auto refused = [&](std::string_view why) {
+    return "cannot read the key script " + name + ": " + std::string(why);
+  };
+  // Not blocking: opening a named pipe waits for its writer, which may never come.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return refused(std::strerror(errno));
+  if (::isatty(fd) == 1) {
+    ::close(fd);
+    return refused("it is a terminal (--watch plays a recording from a file or a pipe)");
+  }
+  auto text = host::read_key_script_from(fd, name, stop_fd);
+  ::close(fd);
   if (auto* error = std::get_if<host::ScriptReadError>(&text)) return error->message;
   auto keys = host::parse_compact_key_script(std::get<std::string>(text));
   if (auto* error = std::get_if<host::ScriptError>(&keys)) {

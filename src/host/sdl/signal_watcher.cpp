@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 
 namespace glimtok::sdl {
 namespace {
@@ -20,6 +21,11 @@ sigset_t watched_signals() {
 void block_watched_signals() {
   const sigset_t set = watched_signals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+int pending_stop_signal_fd() {
+  const sigset_t set = watched_signals();
+  return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
 SignalWatcher::SignalWatcher(std::function<void(int, bool)> on_signal)

@@ -78,6 +78,10 @@ class SessionPlayback {
 
 // The recording in the file, or one line that says what is wrong with it
 // ("cannot read the key script FILE: ...", "cannot watch FILE: line L, column C: ...").
-std::variant<host::CompactKeyScript, std::string> load_recording(const std::filesystem::path& path);
+// A terminal is refused: what is typed there would be lost to the game. While
+// the read waits (a pipe with no writer yet), `stop_fd` (when not -1) becoming
+// readable ends it, with an empty line.
+std::variant<host::CompactKeyScript, std::string> load_recording(const std::filesystem::path& path,
+                                                                   int stop_fd = -1);
 
 }  // namespace glimtok::sdl

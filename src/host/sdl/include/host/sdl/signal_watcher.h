@@ -13,6 +13,11 @@ namespace glimtok::sdl {
 // the process (glimtok's launcher has blocked them before the libraries load).
 void block_watched_signals();
 
+// A descriptor that is readable while one of the three is pending (blocked, as
+// they are), for a wait before the watcher runs; -1 if none can be had. The
+// signal stays pending.
+int pending_stop_signal_fd();
+
 class SignalWatcher {
  public:
   // Blocks the three signals in the calling thread, and so in every thread
