@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/sdl/compose_table.h"
 #include "host/sdl/quiet_standard_error.h"
+#include "host/sdl/session_bus.h"
 #if defined(__linux__)
 #include "host/sdl/wayland_probe.h"
 #endif
@@ -124,6 +126,9 @@ std::unique_ptr<Window> Window::open(const WindowPlacement& placement, std::stri
   // Without this SDL backs the window's surface with a GPU renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const QuietStandardError quiet;
+  const AsciiComposeTable compose_table(std::getenv("HOME"));
+  const NoBusLaunched no_bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+                             std::getenv("XDG_RUNTIME_DIR"));
   // A Wayland window that cannot draw (no EGL for its renderer) gives way to
   // X11's, through Xwayland, unless the user named the driver.
   std::string wayland_error;
