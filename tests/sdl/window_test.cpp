@@ -1144,6 +1144,40 @@ TEST_F(GameWindow, PrintScreenThatCannotSaveSaysSoInOneLineAndTheGameGoesOn) {
                          (home / "Pictures" / "Glim-Tok").string() + ": Not a directory\n");
 }
 
+// An xdg-user-dir that takes a second to answer: five presses of Print Screen
+// do not hold the next screen, and each is saved once it has answered.
+TEST_F(GameWindow, PrintScreenWithASlowPicturesToolHoldsNoScreen) {
+  const std::filesystem::path tools = folder_.path() / "tools";
+  const std::filesystem::path pictures = folder_.path() / "Bilder";
+  std::filesystem::create_directories(tools);
+  std::ofstream(tools / "xdg-user-dir")
+      << "#!/bin/sh\nsleep 1\necho '" << pictures.string() << "'\n";
+  std::filesystem::permissions(tools / "xdg-user-dir", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  ASSERT_NO_FATAL_FAILURE(
+      start_game({{"PATH", tools.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")}}));
+  expect_shows(screen_after(""), "the title menu");
+  // How long the credits take to show without the presses, and then after them.
+  const auto credits_after = [&](const std::vector<std::string>& keys) {
+    const auto typed = std::chrono::steady_clock::now();
+    std::vector<std::string> argv = {"xdotool", "key"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    x_tool(argv);
+    expect_shows(screen_after("2"), "the credits");
+    const auto took = std::chrono::steady_clock::now() - typed;
+    press("x");
+    expect_shows(screen_after("2x"), "the title menu after the credits");
+    return took;
+  };
+  const auto alone = credits_after({"2"});
+  const auto after_presses = credits_after({"Print", "Print", "Print", "Print", "Print", "2"});
+  EXPECT_LT(after_presses - alone, milliseconds(100))
+      << "alone " << std::chrono::duration_cast<milliseconds>(alone).count() << " ms";
+  EXPECT_EQ(screenshots_in(pictures / "Glim-Tok", 5).size(), 5u);
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("2x2xx"));
+  EXPECT_EQ(error(), "");
+}
+
 // What a recorded session's file holds: its keys without their waits, and the waits.
 struct Recording {
   std::string text;
