@@ -1,4 +1,4 @@
-// glimtok-icon SIZE OUT.png: the desktop icon, drawn from the title screen.
+// glimtok-icon SIZE OUT.png: the desktop icon, the board's circles or the title screen.
 
 #include <charconv>
 #include <exception>
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   }
   try {
     std::string error;
-    if (!glimtok::record::write_png(argv[2], glimtok::icon::TitleIcon(size), &error)) {
+    if (!glimtok::record::write_png(argv[2], glimtok::icon::DesktopIcon(size), &error)) {
       std::cerr << "glimtok-icon: " << error << '\n';
       return 1;
     }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/common/board_icon.h"
 #include "host/replay/replay.h"
 
 namespace glimtok::icon {
@@ -99,6 +100,10 @@ machine::Picture TitleScreen() {
 machine::Picture TitleIcon(int size) {
   const machine::Picture screen = TitleScreen();
   return Resample(screen, SquareAroundDrawing(screen), size);
+}
+
+machine::Picture DesktopIcon(int size) {
+  return size <= kLargestBoardIcon ? host::board_icon(size) : TitleIcon(size);
 }
 
 }  // namespace glimtok::icon

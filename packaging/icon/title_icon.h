@@ -1,6 +1,6 @@
 #pragma once
 // The desktop icon: the title screen, as a 4:3 monitor shows it, reduced to
-// a square.
+// a square; at small sizes the board's circles in its place.
 
 #include "machine/display.h"
 
@@ -25,5 +25,12 @@ machine::Picture Resample(const machine::Picture& screen, const Region& region, 
 machine::Picture TitleScreen();
 
 machine::Picture TitleIcon(int size);
+
+// The largest size that shows the board's circles; from the next one up the title,
+// whose name is legible there.
+inline constexpr int kLargestBoardIcon = 48;
+
+// The icon at a size: the board's circles when small, the title screen when large.
+machine::Picture DesktopIcon(int size);
 
 }  // namespace glimtok::icon

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/common/board_icon.h"
 #include "icon/title_icon.h"
 
 namespace glimtok::icon {
@@ -70,6 +71,63 @@ TEST(Resample, GivesAPixelOnAnEdgeTheShareOfEachSideUnderIt) {
       const std::uint32_t expected = x < 26 ? kWhite : x == 26 ? 0xAAAAAA : 0x000000;
       ASSERT_EQ(icon.at(x, y), expected) << x << "," << y;
     }
+  }
+}
+
+std::uint32_t Red(std::uint32_t rgb) {
+  return rgb >> 16;
+}
+std::uint32_t Green(std::uint32_t rgb) {
+  return (rgb >> 8) & 0xFF;
+}
+std::uint32_t Blue(std::uint32_t rgb) {
+  return rgb & 0xFF;
+}
+
+TEST(DesktopIcon, ShowsFreeCirclesAsRingsAndShadedOnesFilledAtEverySmallSize) {
+  for (const int size : {16, 24, 32, 48}) {
+    const machine::Picture icon = DesktopIcon(size);
+    ASSERT_EQ(icon.width, size);
+    ASSERT_EQ(icon.height, size);
+    int free = 0;
+    int shaded = 0;
+    for (const host::IconCircle& circle : host::kIconCircles) {
+      const int x = static_cast<int>(circle.x * size);
+      const int y = static_cast<int>(circle.y * size);
+      const std::uint32_t centre = icon.at(x, y);
+      if (circle.shaded) {
+        ++shaded;
+        EXPECT_GE(Red(centre), 0x80u) << "a shaded circle's centre at " << size;
+      } else {
+        ++free;
+        EXPECT_EQ(centre, 0u) << "a free circle's centre at " << size;
+      }
+      // Its left edge is the board's magenta ring, whole pixels of it from 16 pixels up.
+      const int edge = static_cast<int>((circle.x - host::kIconCircleDiameter / 2) * size + 0.5);
+      bool ring = false;
+      for (const int at : {edge - 1, edge, edge + 1}) {
+        const std::uint32_t rgb = icon.at(at, y);
+        ring = ring || (Red(rgb) >= 0x60 && Green(rgb) < Red(rgb) / 2);
+      }
+      EXPECT_TRUE(ring) << "no ring left of " << x << "," << y << " at " << size;
+    }
+    EXPECT_EQ(free, 3);
+    EXPECT_EQ(shaded, 3);
+    // The corners are the screen's black, and every pixel a mix of the game's black,
+    // magenta and grey.
+    EXPECT_EQ(icon.at(0, 0), 0u);
+    EXPECT_EQ(icon.at(size - 1, size - 1), 0u);
+    for (const std::uint32_t rgb : icon.rgb) {
+      ASSERT_EQ(Red(rgb), Blue(rgb)) << size;
+      ASSERT_LE(Green(rgb), Red(rgb)) << size;
+      ASSERT_LE(Red(rgb), 0xAAu) << size;
+    }
+  }
+}
+
+TEST(DesktopIcon, IsTheTitleScreenFromSixtyFourPixelsUp) {
+  for (const int size : {64, 128}) {
+    EXPECT_EQ(DesktopIcon(size).rgb, TitleIcon(size).rgb) << size;
   }
 }
 

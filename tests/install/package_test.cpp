@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int kIconSizes[] = {48, 64, 128, 256};
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -163,8 +163,14 @@ TEST_F(Package, HasADesktopEntryThatValidatesAndNamesTheInstalledGameAndIcon) {
 
   const auto entry = DesktopEntry();
   const std::map<std::string, std::string> expected = {
-      {"Type", "Application"}, {"Name", "Glim-Tok"},  {"Exec", "glimtok"},
-      {"Icon", "glimtok"},     {"Terminal", "false"}, {"Categories", "Game;BoardGame;"},
+      {"Type", "Application"},
+      {"Name", "Glim-Tok"},
+      {"Exec", "glimtok"},
+      {"Icon", "glimtok"},
+      {"Terminal", "false"},
+      {"Categories", "Game;BoardGame;"},
+      // The window's class and app id, by which docks match the window with this entry.
+      {"StartupWMClass", "glimtok"},
   };
   for (const auto& [key, value] : expected) {
     EXPECT_EQ(entry.contains(key) ? entry.at(key) : "(missing)", value) << key;

@@ -29,8 +29,10 @@
 #include <vector>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "fullscreen_granter.h"
+#include "host/common/board_icon.h"
 #include "host/common/key_script.h"
 #include "host/common/scaler.h"
 #include "host/replay/replay.h"
@@ -286,6 +288,56 @@ class GameWindow : public ::testing::Test {
   std::unique_ptr<ChildProcess> game_;
   std::string window_;
 };
+
+// What a dock or a task switcher reads from a window: its class and its icon.
+struct WindowIdentity {
+  std::string instance;
+  std::string window_class;
+  std::vector<unsigned long> icon;  // _NET_WM_ICON: width, height, then ARGB pixels
+};
+
+WindowIdentity identity_of(const std::string& display_name, const std::string& window) {
+  WindowIdentity identity;
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return identity;
+  const auto id = static_cast<::Window>(std::stoul(window));
+  XClassHint hint{};
+  if (XGetClassHint(display, id, &hint) != 0) {
+    identity.instance = hint.res_name;
+    identity.window_class = hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, id, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 16,
+                         False, AnyPropertyType, &type, &format, &count, &left, &data) == Success &&
+      data != nullptr) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    identity.icon.assign(values, values + count);
+    XFree(data);
+  }
+  XCloseDisplay(display);
+  return identity;
+}
+
+TEST_F(GameWindow, IsNamedAsItsDesktopEntryAndShowsTheBoardIcon) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  const WindowIdentity identity = identity_of(display_->name(), window_);
+  EXPECT_EQ(identity.instance, "glimtok");
+  EXPECT_EQ(identity.window_class, "glimtok");
+  const machine::Picture icon = host::board_icon(48);
+  ASSERT_EQ(identity.icon.size(), 2 + icon.rgb.size());
+  EXPECT_EQ(identity.icon[0], 48u);
+  EXPECT_EQ(identity.icon[1], 48u);
+  for (std::size_t i = 0; i < icon.rgb.size(); ++i) {
+    ASSERT_EQ(identity.icon[2 + i] & 0xFFFFFFFF, 0xFF000000 | icon.rgb[i]) << "pixel " << i;
+  }
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("x"));
+}
 
 TEST_F(GameWindow, ShowsTheTitleAndThePoemAsTheReplayDoesAndXSaysFarewell) {
   ASSERT_NO_FATAL_FAILURE(start_game());

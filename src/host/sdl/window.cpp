@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/board_icon.h"
 #include "host/sdl/compose_table.h"
 #include "host/sdl/quiet_standard_error.h"
 #include "host/sdl/session_bus.h"
@@ -91,11 +92,29 @@ bool start_video(std::string& error, bool wayland_allowed) {
     }
 #endif
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+    // The window's X11 class and Wayland app id, which docks and task switchers match
+    // with the desktop entry, glimtok.desktop; SDL 2 reads them from the environment
+    // only, else takes the program's file name. A user's own stays.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", Window::kAppId, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", Window::kAppId, 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     if (error.empty()) error = failure(driver);
   }
   if (error.empty()) error = "there is no display (DISPLAY and WAYLAND_DISPLAY are not set)";
   return false;
+}
+
+// The icon for the window's title bar and task switchers where the window system takes
+// one from the window (X11; SDL 2 gives none to Wayland, which finds the desktop
+// entry's by the app id).
+void set_icon(SDL_Window* window) {
+  constexpr int kIconSize = 48;
+  machine::Picture icon = host::board_icon(kIconSize);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.rgb.data(), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_RGB888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
 }
 
 bool is_xrgb(const SDL_Surface* surface) {
@@ -157,6 +176,7 @@ std::unique_ptr<Window> Window::create(const WindowPlacement& placement, std::st
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, kUnitWidth, kUnitHeight);
+  set_icon(window);
   // A Wayland window has no surface of its own in SDL 2, and SDL's stand-in
   // for one is only as large as the window in points, not in pixels: there
   // the picture goes through a texture as large as the window's pixels.

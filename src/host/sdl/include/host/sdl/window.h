@@ -44,6 +44,8 @@ struct WindowPlacement {
 class Window {
  public:
   static constexpr const char* kTitle = "Glim-Tok";
+  // The window class and app id: the desktop entry's name, glimtok.desktop.
+  static constexpr const char* kAppId = "glimtok";
   static constexpr const char* kEndedTitle = "Glim-Tok (ended)";
 
   // Starts SDL's video and opens the window; nothing, with the reason in
