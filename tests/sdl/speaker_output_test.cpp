@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,12 +196,103 @@ TEST_F(DiskSpeaker, AToneMadeWhileTheDeviceOpenedLandsWhereARunningDeviceWouldHa
   const auto tones = tones_in(captured(samples(400)));
   ASSERT_EQ(tones.size(), 1u);
   EXPECT_EQ(tones[0].length, 4410u);
-  // On a running device it is heard the latency (a 512-sample buffer and
-  // 10 ms) after it was made; the fresh stream starts now, so it begins 8 ms
-  // (and the opening's time) sooner than that.
-  const std::uint64_t latency = 512 + 441;
+  // On a running device it is heard the lead (a buffer and a margin) after it
+  // was made; the fresh stream starts now, so it begins 8 ms (and the
+  // opening's time) sooner than that.
+  const std::uint64_t latency = speaker_.lead_samples();
+  ASSERT_GT(latency, samples(8));
   EXPECT_LE(tones[0].start, latency - samples(8));
   EXPECT_GE(tones[0].start + samples(10), latency - samples(8));
+}
+
+// The speaker on a disk driver paced like a device (6 ms per buffer of
+// 5.8 ms), with the moment each buffer was handed to it: the driver writes a
+// buffer as soon as the speaker has rendered it, which a watcher sees from the
+// count of rendered samples.
+class PacedDiskSpeaker : public DiskSpeaker {
+ protected:
+  struct Handover {
+    ProgramClock::Clock::time_point time;
+    std::uint64_t first_sample;
+    std::uint64_t end_sample;
+  };
+
+  void SetUp() override {
+    ::setenv("SDL_DISKAUDIODELAY", "6", 1);
+    DiskSpeaker::SetUp();
+    watcher_ = std::thread([this] { watch(); });
+  }
+  void TearDown() override {
+    stop_ = true;
+    if (watcher_.joinable()) watcher_.join();
+    ::unsetenv("SDL_DISKAUDIODELAY");
+    DiskSpeaker::TearDown();
+  }
+
+  void watch() {
+    std::uint64_t seen = speaker_.rendered_samples();
+    while (!stop_) {
+      const std::uint64_t now = speaker_.rendered_samples();
+      if (now != seen) {
+        std::lock_guard lock(mutex_);
+        handovers_.push_back({ProgramClock::Clock::now(), seen, now});
+        seen = now;
+      }
+      std::this_thread::sleep_for(microseconds(100));
+    }
+  }
+
+  // When the stream's sample was handed to the device, and so began to sound.
+  std::optional<ProgramClock::Clock::time_point> handed_over(std::uint64_t sample) {
+    std::lock_guard lock(mutex_);
+    for (const Handover& handover : handovers_) {
+      if (sample >= handover.first_sample && sample < handover.end_sample) {
+        return handover.time +
+               std::chrono::nanoseconds((sample - handover.first_sample) * 1'000'000'000u / 44100);
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::thread watcher_;
+  std::atomic<bool> stop_ = false;
+  std::mutex mutex_;
+  std::vector<Handover> handovers_;
+};
+
+TEST_F(PacedDiskSpeaker, SoundsAKeysClickWithin12msOfTheKeyAndFiftyMillisecondsLong) {
+  // The device settled into its pace.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (speaker_.rendered_samples() < samples(100) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  // Five keys, each a click as the host plays it: the tone at the key, its
+  // end when the delay is over, a little late.
+  std::vector<ProgramClock::Clock::time_point> keys;
+  for (int key = 0; key < 5; ++key) {
+    ProgramClock clock;
+    const auto pressed = ProgramClock::Clock::now();
+    keys.push_back(pressed);
+    speaker_.change(50, clock.act(pressed));
+    const auto end = clock.start_delay(50, pressed);
+    std::this_thread::sleep_until(end + microseconds(500));
+    clock.end_delay(ProgramClock::Clock::now());
+    speaker_.change(0, clock.act(ProgramClock::Clock::now()));
+    std::this_thread::sleep_for(milliseconds(150 + 37 * key));
+  }
+  const auto written = captured(speaker_.rendered_samples() + samples(50));
+  const auto tones = tones_in(written);
+  ASSERT_EQ(tones.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(tones[i].length, 2205u) << "key " << i + 1 << ": 50 ms to the sample";
+    const auto sounded = handed_over(tones[i].start);
+    ASSERT_TRUE(sounded) << "key " << i + 1;
+    const auto after_key = *sounded - keys[i];
+    EXPECT_GE(after_key, microseconds(0)) << "key " << i + 1 << " sounded before it was pressed";
+    EXPECT_LE(after_key, milliseconds(12))
+        << "key " << i + 1 << ": " << std::chrono::duration_cast<microseconds>(after_key).count()
+        << " us to its sound";
+  }
 }
 
 // Standard error of this process while `action` runs.

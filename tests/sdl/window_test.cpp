@@ -162,10 +162,10 @@ constexpr double kFanfarePauseSamples = 8820.0;
 constexpr double kSecondFigureSamples = 8820.0 + 17640.0;
 constexpr double kMillisecondSamples = 44.1;
 
-// The disk driver waits 12 ms per buffer of 11.6 ms, so its stream runs a
+// The disk driver waits 6 ms per buffer of 5.8 ms, so its stream runs a
 // little behind the wall clock, as a real device never runs ahead of it.
 Environment disk_audio(const std::string& path) {
-  return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}, {"SDL_DISKAUDIODELAY", "12"}};
+  return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}, {"SDL_DISKAUDIODELAY", "6"}};
 }
 
 // The three clicks of the match 1, A, D, I, each a click and the silence after it.
@@ -472,7 +472,7 @@ TEST_F(GameWindow, ClosingItDuringTheLongPauseEndsTheGameWithin100ms) {
 }
 
 TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
-  // SDL's disk driver waits 12 ms per buffer of 11.6 ms, so its stream runs
+  // SDL's disk driver waits 6 ms per buffer of 5.8 ms, so its stream runs
   // a little behind the wall clock, as a real device never runs ahead of it.
   const std::string audio = folder_.path() / "audio.raw";
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio), OutputTo::Captured, kQuitAtEnd));

@@ -15,7 +15,9 @@ namespace glimtok::sdl {
 namespace {
 
 constexpr int kRequestedRateHz = 44100;
-constexpr int kRequestedBufferSamples = 512;
+// 5.8 ms at 44100 Hz: a key's sound within 12 ms of it needs a buffer well below
+// the 11.6 ms of 512 samples; a device may give a larger one.
+constexpr int kRequestedBufferSamples = 256;
 
 // ALSA prints its failures on standard error when a machine has no sound
 // card, so it is tried only where a playback device exists.
@@ -105,7 +107,7 @@ bool SpeakerOutput::open() {
     sample_rate_hz_ = static_cast<std::uint32_t>(obtained.freq);
     generator_.emplace(sample_rate_hz_, amplitude_);
     filled_ = anchored_ = false;
-    latency_samples_ = obtained.samples + sample_rate_hz_ * kLatencyMargin.count() / 1000;
+    period_samples_ = obtained.samples;
     quiet_since_.reset();
   }
   SDL_PauseAudioDevice(device_, 0);
@@ -150,21 +152,47 @@ std::uint64_t SpeakerOutput::stream_sample(Clock::time_point time) const {
   return host::sample_at(time, anchor_time_, anchor_sample_, sample_rate_hz_);
 }
 
+std::chrono::nanoseconds SpeakerOutput::margin() const {
+  return std::clamp(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(lateness_) + kMarginOverLateness,
+      std::chrono::nanoseconds(kLeastMargin), std::chrono::nanoseconds(kMostMargin));
+}
+
+std::uint64_t SpeakerOutput::lead_samples() {
+  std::lock_guard lock(mutex_);
+  return lead();
+}
+
+std::uint64_t SpeakerOutput::lead() const {
+  return period_samples_ +
+         static_cast<std::uint64_t>(margin().count()) * sample_rate_hz_ / 1'000'000'000u;
+}
+
 void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Moment when) {
   std::lock_guard lock(mutex_);
   if (!generator_) return;
+  // How far behind the wall clock the program's time runs, at its most.
+  if (!when.caught_up) run_lateness_ = std::max(run_lateness_, Clock::now() - when.time);
   // A new anchor only while nothing sounds or waits, so that a run of tones
   // and delays is laid out on one mapping and keeps its lengths exactly.
-  if (!anchored_ || (when.caught_up && generator_->idle())) {
+  const bool anchoring = !anchored_ || (when.caught_up && generator_->idle());
+  if (anchoring) {
+    // The run before counts whole, those before it less and less, so that one
+    // wake-up late under a passing load does not hold every later key's sound back.
+    lateness_ = std::max(run_lateness_, lateness_ / 2);
+    run_lateness_ = {};
+  }
+  const std::uint64_t lead_samples = lead();
+  if (anchoring) {
     const std::uint64_t position = generator_->position();
-    std::uint64_t target = position + latency_samples_;
+    std::uint64_t target = position + lead_samples;
     if (filled_) {
       const auto since_fill_ns =
           std::chrono::duration_cast<std::chrono::nanoseconds>(when.time - fill_time_).count();
       const auto played =
           fill_start_ + static_cast<std::uint64_t>(std::max<std::int64_t>(0, since_fill_ns)) *
                             sample_rate_hz_ / 1'000'000'000u;
-      target = std::min(played, position) + latency_samples_;
+      target = std::min(played, position) + lead_samples;
     } else {
       // Nothing played yet: the stream starts about now, so a change that the
       // program made a moment ago (while the device opened) lands that much
@@ -173,7 +201,7 @@ void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Momen
           std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - when.time).count();
       const auto ago = static_cast<std::uint64_t>(std::max<std::int64_t>(0, ago_ns)) *
                        sample_rate_hz_ / 1'000'000'000u;
-      target = latency_samples_ > ago ? latency_samples_ - ago : 0;
+      target = lead_samples > ago ? lead_samples - ago : 0;
     }
     anchor_time_ = when.time;
     anchor_sample_ = std::max(target, position);
@@ -182,7 +210,7 @@ void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Momen
   generator_->schedule(stream_sample(when.time), frequency_hz);
   if (frequency_hz == 0) {
     quiet_since_ =
-        when.time + std::chrono::nanoseconds(latency_samples_ * 1'000'000'000u / sample_rate_hz_);
+        when.time + std::chrono::nanoseconds(lead_samples * 1'000'000'000u / sample_rate_hz_);
   } else {
     quiet_since_.reset();
   }
@@ -210,6 +238,8 @@ void SpeakerOutput::fill(void* self, Uint8* stream, int length_bytes) {
   output.fill_time_ = Clock::now();
   output.fill_start_ = output.generator_->position();
   output.filled_ = true;
+  // What the device takes at a time is what the stream must lead it by.
+  output.period_samples_ = std::max<std::uint64_t>(output.period_samples_, samples.size());
   output.generator_->render(samples);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The speaker on the computer's audio output. The device runs from opening
 // to closing without a pause, so its stream is a clock: each change of the
-// speaker is stamped with the program's time, mapped onto the stream a fixed
-// latency ahead, and lands at that sample whatever the buffer size. The device
-// is open only while the speaker is in use: the host opens it for a tone and
-// closes it after a second of silence, so that no audio thread runs while
-// nothing sounds.
+// speaker is stamped with the program's time and mapped onto the stream as
+// little ahead of what is heard as the device needs (its buffer, as it asks
+// for samples, and the host's measured lateness), and lands at that sample
+// whatever the buffer size. The device is open only while the speaker is in
+// use: the host opens it for a tone and closes it after a second of silence,
+// so that no audio thread runs while nothing sounds.
 
 #include <SDL_audio.h>
 
@@ -56,10 +57,17 @@ class SpeakerOutput {
   std::uint64_t rendered_samples();
   std::uint32_t sample_rate_hz() const { return sample_rate_hz_; }
 
+  // How far ahead of what is heard a change lands: what the device takes at a
+  // time (its buffer, as it asks for samples), and a margin for the lateness
+  // of the program's time behind the wall clock (the host's late wake-ups) as
+  // measured on the changes so far.
+  std::uint64_t lead_samples();
+
   static constexpr std::int16_t kAmplitude = 3000;
-  // How far behind the wall clock the program's time usually runs (the host's
-  // late wake-ups): the stream is that far, and a buffer, ahead of it.
-  static constexpr auto kLatencyMargin = std::chrono::milliseconds(10);
+  // The margin: the most lateness seen and this much, within these bounds.
+  static constexpr auto kMarginOverLateness = std::chrono::milliseconds(1);
+  static constexpr auto kLeastMargin = std::chrono::milliseconds(3);
+  static constexpr auto kMostMargin = std::chrono::milliseconds(10);
   // Silence this long after the last sound closes the device; far beyond
   // the latency, so that all that was heard is played out whole.
   static constexpr auto kQuietBeforeClosing = std::chrono::seconds(1);
@@ -67,6 +75,8 @@ class SpeakerOutput {
  private:
   static void fill(void* self, Uint8* stream, int length_bytes);
   std::uint64_t stream_sample(Clock::time_point time) const;
+  std::chrono::nanoseconds margin() const;
+  std::uint64_t lead() const;  // lead_samples(), with the mutex held
   void close_device();
 
   SDL_AudioDeviceID device_ = 0;
@@ -77,10 +87,16 @@ class SpeakerOutput {
   std::optional<Clock::time_point> quiet_since_;
   std::int16_t amplitude_ = kAmplitude;
   std::uint32_t sample_rate_hz_ = 0;
-  std::uint64_t latency_samples_ = 0;
 
   std::mutex mutex_;  // guards what follows, shared with the audio thread
   std::optional<host::ToneGenerator> generator_;
+  // The most samples the device asked for at once since it opened.
+  std::uint64_t period_samples_ = 0;
+  // How far the program's time has run behind the wall clock at a change: at
+  // most in this run of tones, and as weighed over the runs before; kept from
+  // one opening to the next.
+  Clock::duration run_lateness_{};
+  Clock::duration lateness_{};
   // The audio clock: when the device last asked for samples, and from where.
   bool filled_ = false;
   Clock::time_point fill_time_{};
