@@ -8,16 +8,13 @@
 // Usage: browser_test.mjs --site DIR --replay PATH [--chromium PATH] [--only NAME]
 //                         [--shots DIR]   (keeps each case's screenshot there)
 // Exit status: 0 all passed, 1 a failure, 77 no Chromium here (skipped).
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { serveSite } from '../../scripts/serve-site.mjs';
 import { readPng } from './png.mjs';
-import { chromiumArguments } from './chromium.mjs';
+import { replay } from './replay.mjs';
+import { chromiumArguments, chromiumForSite } from './chromium.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const options = {chromium: '/usr/bin/chromium'};
 for (let i = 2; i + 1 < process.argv.length; i += 2) {
   options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -82,21 +79,6 @@ const kCases = [
   {name: 'device_pixel_ratio_1_5', script: '1CcH',
    context: {viewport: {width: 854, height: 680}, deviceScaleFactor: 1.5}},
 ];
-
-function replay(script) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'glimtok-web-'));
-  const run = spawnSync(options.replay, ['--out', folder, script], {encoding: 'utf8'});
-  const result = {
-    exitCode: run.status,
-    output: run.stdout,
-    error: run.stderr.replace('replay: key script ended\n', ''),
-    picture: readPng(fs.readFileSync(path.join(folder, 'final.png'))),
-    speakerLog: fs.readFileSync(path.join(folder, 'speaker.log'), 'utf8').split('\n')
-                    .filter(Boolean),
-  };
-  fs.rmSync(folder, {recursive: true, force: true});
-  return result;
-}
 
 // Counts every timer and animation-frame callback that the page runs.
 function countWakeUps() {
@@ -208,7 +190,7 @@ function letterbox(width, height) {
 }
 
 async function check(browser, url, testCase, faults) {
-  const expected = replay(testCase.script);
+  const expected = replay(options.replay, testCase.script);
   const context = await browser.newContext(testCase.context || kDesktop);
   const page = await context.newPage();
   const errors = [];
@@ -421,21 +403,8 @@ async function check(browser, url, testCase, faults) {
 }
 
 async function main() {
-  if (!fs.existsSync(options.chromium)) {
-    console.log(`SKIP: no Chromium at ${options.chromium} (Debian's chromium package)`);
-    return 77;
-  }
-  if (!options.site || !fs.existsSync(path.join(options.site, 'index.html'))) {
-    console.log(`not ok: the site ${options.site} is not built (cmake --build --preset web)`);
-    return 1;
-  }
-  let chromium;
-  try {
-    ({chromium} = await import('playwright-core'));
-  } catch (error) {
-    console.log(`not ok: playwright-core is missing: run npm ci in ${here}`);
-    return 1;
-  }
+  const {chromium, status} = await chromiumForSite(options, 'index.html');
+  if (!chromium) return status;
   const {server, url} = await serveSite(options.site);
   // Each launch has a fresh profile of its own, removed when it closes.
   const browser = await chromium.launch({executablePath: options.chromium,

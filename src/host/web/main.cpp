@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,10 +35,13 @@ EMSCRIPTEN_KEEPALIVE void glimtok_run() {
   run->finish(glimtok::RunProgram(run->machine()));
 }
 
-// 1 when the page takes the event.
+// Bit 1 when the page takes the event, bit 2 when it types a key (or Ctrl+Break).
 EMSCRIPTEN_KEEPALIVE int glimtok_key_down(const char* key, const char* code, int modifiers) {
   if (!run) return 0;
-  return run->key_down(key, code, static_cast<std::uint8_t>(modifiers)) ? 1 : 0;
+  const glimtok::web::KeyOutcome outcome =
+      run->key_down(key, code, static_cast<std::uint8_t>(modifiers));
+  const bool typed = outcome.key || outcome.command == glimtok::web::PageCommand::CtrlBreak;
+  return (outcome.taken ? 1 : 0) | (typed ? 2 : 0);
 }
 
 // 0 when typed, -1 when the run has ended; otherwise the 1-based position of the fault,
@@ -62,6 +66,28 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* glimtok_picture() {
   if (!run) return nullptr;
   picture = glimtok::web::picture_indices(run->machine().video);
   return picture.header();
+}
+
+// Another page's keys: 1 when they give a BIOS key or Ctrl+Break, which then goes to the program.
+EMSCRIPTEN_KEEPALIVE int glimtok_peer_key(const char* key, const char* code, int modifiers) {
+  return run && run->peer_key(key, code, static_cast<std::uint8_t>(modifiers)) ? 1 : 0;
+}
+
+// Where video memory lies, for a page that streams its screen to another or shows one streamed
+// to it (peer.js reads and writes it at these places). A page that runs no program of its own
+// gets a host that only shows.
+static_assert(offsetof(glimtok::machine::VideoMemory, pixels) == 1 &&
+              offsetof(glimtok::machine::VideoMemory, cells) == 64001 &&
+              offsetof(glimtok::machine::VideoMemory, cursor) == 68004 &&
+              offsetof(glimtok::machine::VideoMemory, generation) == 68016);
+EMSCRIPTEN_KEEPALIVE glimtok::machine::VideoMemory* glimtok_video() {
+  if (!run) run = std::make_unique<WebHost>();
+  return &run->machine().video;
+}
+
+// Presents video memory that the page wrote.
+EMSCRIPTEN_KEEPALIVE void glimtok_show(int cursor_allowed) {
+  if (run) run->show(cursor_allowed != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* glimtok_speaker_log() {

@@ -31,14 +31,34 @@ constexpr std::uint32_t image_data(std::uint32_t rgb) {
 
 WebHost::WebHost() = default;
 
-bool WebHost::key_down(std::string_view key, std::string_view code, std::uint8_t modifiers) {
+KeyOutcome WebHost::key_down(std::string_view key, std::string_view code, std::uint8_t modifiers) {
   const KeyOutcome outcome = translate_key(key, code, modifiers);
-  if (state_ == RunState::Ended) return outcome.taken;
+  if (state_ == RunState::Ended) return outcome;
   if (outcome.command == PageCommand::ToggleFullscreen) page_fullscreen();
+  take(outcome);
+  return outcome;
+}
+
+bool WebHost::peer_key(std::string_view key, std::string_view code, std::uint8_t modifiers) {
+  const KeyOutcome outcome = translate_key(key, code, modifiers);
+  if (!outcome.key && outcome.command != PageCommand::CtrlBreak) return false;
+  if (state_ != RunState::Ended) take(outcome);
+  return true;
+}
+
+void WebHost::take(const KeyOutcome& outcome) {
   if (outcome.command == PageCommand::CtrlBreak) machine_.ctrl_break = true;
   if (outcome.key) machine_.keyboard.push(*outcome.key);
   if (outcome.key || outcome.command == PageCommand::CtrlBreak) wake();
-  return outcome.taken;
+}
+
+void WebHost::show(bool cursor_allowed) {
+  machine_.video.touch();
+  present_if_needed();
+  if (!cursor_allowed && presented_cursor_.row >= 0) {
+    presented_cursor_ = {};
+    page_cursor(-1, -1, 0);
+  }
 }
 
 bool WebHost::type(std::vector<host::ScriptKey> keys) {

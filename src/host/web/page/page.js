@@ -96,7 +96,7 @@
     sleep: (timeoutMs) => new Promise((resolve) => {
       wakeUp = resolve;
       // Whole milliseconds, rounded up: a timer that fires early only sleeps again.
-      if (timeoutMs >= 0) timer = setTimeout(wake, Math.ceil(timeoutMs));
+      if (timeoutMs >= 0) timer = setTimeout(() => Module.glimtokPage.wake(), Math.ceil(timeoutMs));
     }),
     wake,
     setState(state, exitCode) {
@@ -131,6 +131,7 @@
       lines[+error] = parts.pop();
       for (const line of parts) (error ? console.error : console.log)(line);
     },
+    call,
     toggleFullscreen() {
       if (document.fullscreenElement) {
         document.exitFullscreen();
@@ -198,7 +199,9 @@
 
   function press(key, code, modifiers) {
     startAudio();
-    return ready && call('glimtok_key_down', key, code, modifiers);
+    const outcome = ready && call('glimtok_key_down', key, code, modifiers);
+    if (Module.glimtokPeer) Module.glimtokPeer.key(key, code, modifiers, outcome);
+    return outcome & 1;
   }
   addEventListener('keydown', (event) => {
     const modifiers = event.shiftKey | event.ctrlKey << 1 | event.altKey << 2 |
@@ -265,8 +268,23 @@
   }
   document.getElementById('again').addEventListener('click', start);
 
+  // Playing with someone elsewhere: its code loads only when asked for.
+  let peer = null;
+  const withPeer = (name) => (...args) => (peer = peer || new Promise((resolve, reject) => {
+    document.head.append(Object.assign(document.createElement('script'), {
+      src: 'peer.js', onload: () => resolve(Module.glimtokPeer), onerror: reject}));
+  })).then((code) => code[name](...args));
+  handle.peer = 'none';
+  for (const name of ['invite', 'join', 'accept']) handle[name] = withPeer(name);
+  document.getElementById('elsewhere').addEventListener('click', withPeer('open'));
+
   Module.onRuntimeInitialized = () => {
     ready = true;
-    start();
+    // A link to join another page's game: this page shows that one's program, not its own.
+    if (location.hash.startsWith('#join=')) {
+      withPeer('open')(location.hash.slice(6));
+    } else {
+      start();
+    }
   };
 })();

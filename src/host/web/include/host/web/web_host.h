@@ -14,6 +14,7 @@
 
 #include "host/common/key_script.h"
 #include "host/common/program_clock.h"
+#include "host/web/key_translator.h"
 #include "host/web/speaker_output.h"
 #include "machine/display.h"
 #include "machine/host.h"
@@ -34,8 +35,13 @@ class WebHost final : public machine::Host {
 
   machine::Machine& machine() { return machine_; }
 
-  // A key press of the page; false when the page leaves the event to the browser.
-  bool key_down(std::string_view key, std::string_view code, std::uint8_t modifiers);
+  // A key press of the page, as translated; not `taken`: the page leaves the event to the browser.
+  KeyOutcome key_down(std::string_view key, std::string_view code, std::uint8_t modifiers);
+  // A key press on a peer's page: typed as the page's own are, but it asks nothing of this page
+  // (no fullscreen); false when it gives no BIOS key (nor Ctrl+Break).
+  bool peer_key(std::string_view key, std::string_view code, std::uint8_t modifiers);
+  // Presents video memory that another page's program wrote (a guest shows its host's screen).
+  void show(bool cursor_allowed);
   // Types a script's keys one at a time as the program reads them, as the replay tool does;
   // false once the run has ended.
   bool type(std::vector<host::ScriptKey> keys);
@@ -54,6 +60,7 @@ class WebHost final : public machine::Host {
  private:
   void type_next_key();
   void forget_script();
+  void take(const KeyOutcome& outcome);
   void wake();
   void set_state(RunState state);
   // Sleeps until the page wakes it or until `until`.

@@ -1,0 +1,432 @@
+#!/usr/bin/env node
+// Two pages in Debian's Chromium, joined by their codes over loopback only:
+// the guest's and the host's keys play one match, and at every step both
+// pages' pictures and speaker logs are the replay tool's for the keys so far.
+// Damaged, stale and misplaced codes are refused; whatever a guest sends that
+// is not a key, and a flood of keys, is dropped and counted; a page closing is
+// said on the other within two seconds. The guest's key-to-picture time is
+// measured against the host's own.
+//
+// It runs in a network namespace of its own where it can (only loopback
+// there); elsewhere every address but 127.0.0.1 is left out of the codes.
+//
+// Usage: peer_test.mjs --site DIR --replay PATH [--chromium PATH]
+// Exit status: 0 all passed, 1 a failure, 77 no Chromium here (skipped).
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { serveSite } from '../../scripts/serve-site.mjs';
+import { chromiumArguments, chromiumForSite } from './chromium.mjs';
+import { replay } from './replay.mjs';
+
+const options = {chromium: '/usr/bin/chromium'};
+for (let i = 2; i + 1 < process.argv.length; i += 2) {
+  options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+}
+
+// Only loopback: in a namespace of our own, where the system lets us make one.
+const onlyLoopback = () => Object.values(os.networkInterfaces()).flat()
+    .every((address) => address.internal);
+if (!onlyLoopback() && !process.env.GLIMTOK_PEER_NAMESPACE) {
+  const inside = spawnSync('unshare', ['--user', '--map-root-user', '--net', 'sh', '-c',
+                                       'ip link set lo up && exec "$@"', 'sh',
+                                       process.execPath, ...process.argv.slice(1)],
+                           {stdio: 'inherit', env: {...process.env, GLIMTOK_PEER_NAMESPACE: '1'}});
+  if (inside.status !== null && !inside.error && inside.status !== 125) {
+    process.exit(inside.status);
+  }
+  console.log('# no network namespace here: the codes keep only 127.0.0.1');
+}
+
+const kGraphicsPalette = [0x000000, 0x00AAAA, 0xAA00AA, 0xAAAAAA];
+const kTextPalette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
+                      0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF,
+                      0xFFFF55, 0xFFFFFF];
+const kDesktop = {viewport: {width: 1280, height: 1000}, deviceScaleFactor: 1};
+const kFrameMs = 1000 / 60;
+
+// Inside each page: the peer connections and the channel a guest is given,
+// each key press and each picture put on the canvas; and only 127.0.0.1 in
+// the session descriptions.
+function instrument() {
+  const Original = RTCPeerConnection;
+  const described = Object.getOwnPropertyDescriptor(Original.prototype, 'localDescription').get;
+  Object.defineProperty(Original.prototype, 'localDescription', {
+    get() {
+      const given = described.call(this);
+      if (!given) return given;
+      const sdp = given.sdp.split('\r\n')
+          .filter((line) => !line.startsWith('a=candidate:') || / 127\.0\.0\.1 /.test(line))
+          .join('\r\n');
+      return {type: given.type, sdp};
+    },
+  });
+  window.peers = [];
+  window.RTCPeerConnection = function(...args) {
+    const made = new Original(...args);
+    window.peers.push(made);
+    made.addEventListener('datachannel', (event) => {
+      window.given = event.channel;
+    });
+    return made;
+  };
+  window.RTCPeerConnection.prototype = Original.prototype;
+  window.measured = {keys: [], puts: []};
+  addEventListener('keydown', (event) => window.measured.keys.push(performance.now()), true);
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+    const result = put.apply(this, args);
+    window.measured.puts.push(performance.now());
+    return result;
+  };
+}
+
+// A page's clock two hours on: every code it is given is stale.
+function twoHoursLater() {
+  const now = Date.now;
+  Date.now = () => now() + 2 * 3600 * 1000;
+}
+
+const settled = () => ['waiting', 'ended'].includes(window.glimtok && window.glimtok.state);
+
+async function openPage(browser, url, extra) {
+  const context = await browser.newContext(kDesktop);
+  // Chromium offers a page only its default route's address, unless the page
+  // may use a microphone or camera: then every interface, loopback too (with
+  // the switch below). Nothing is captured.
+  await context.grantPermissions(['microphone', 'camera']);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  page.on('dialog', (dialog) => {
+    page.errors.push(`a dialog: ${dialog.message()}`);
+    dialog.dismiss();
+  });
+  await page.addInitScript(instrument);
+  if (extra) await page.addInitScript(extra);
+  await page.goto(url);
+  page.context = context;
+  return page;
+}
+
+async function refusal(page, call, argument) {
+  return page.evaluate(async ([name, value]) => {
+    try {
+      await glimtok[name](value);
+      return 'accepted';
+    } catch (error) {
+      return error.message;
+    }
+  }, [call, argument]);
+}
+
+// The replay's final picture as palette indices, and its speaker log.
+const expectations = new Map();
+function expected(script) {
+  if (!expectations.has(script)) {
+    const record = replay(options.replay, script);
+    const picture = record.picture;
+    const palette = picture.width === 320 ? kGraphicsPalette : kTextPalette;
+    const pixels = [];
+    for (let y = 0; y < picture.height; ++y) {
+      for (let x = 0; x < picture.width; ++x) pixels.push(palette.indexOf(picture.rgb(x, y)));
+    }
+    expectations.set(script, {width: picture.width, height: picture.height, pixels,
+                              speakerLog: record.speakerLog});
+  }
+  return expectations.get(script);
+}
+
+// Waits until the page shows the replay's picture and log for `script`; the faults when not.
+async function shows(page, name, script, faults) {
+  const want = expected(script);
+  const matches = ([w, log]) => {
+    const p = glimtok.picture();
+    if (!p || !['waiting', 'ended'].includes(glimtok.state)) return false;
+    if (p.width !== w.width || p.height !== w.height) return false;
+    for (let i = 0; i < w.pixels.length; ++i) if (p.pixels[i] !== w.pixels[i]) return false;
+    return JSON.stringify(glimtok.speakerLog()) === JSON.stringify(log);
+  };
+  try {
+    await page.waitForFunction(matches, [want, want.speakerLog], {timeout: 8000, polling: 10});
+  } catch (error) {
+    const seen = await page.evaluate((w) => {
+      const p = glimtok.picture();
+      let differing = 0;
+      if (p && p.width === w.width) w.pixels.forEach((v, i) => (differing += p.pixels[i] !== v));
+      return {state: glimtok.state, size: p && `${p.width}x${p.height}`, differing,
+              log: glimtok.speakerLog()};
+    }, want);
+    faults.push(`${name} after "${script}": state ${seen.state}, picture ${seen.size} with ` +
+                `${seen.differing} pixels unlike the replay's ${want.width}x${want.height}; ` +
+                `log [${seen.log}], the replay's [${want.speakerLog}]`);
+  }
+}
+
+// Both pages show the same thing, cursor and all.
+async function sameScreens(host, guest, faults, when) {
+  const [a, b] = await Promise.all([host, guest].map((page) => page.evaluate(() => {
+    const p = glimtok.picture();
+    return JSON.stringify({...p, pixels: Array.from(p.pixels)});
+  })));
+  if (a !== b) faults.push(`${when}: the guest's picture is not the host's`);
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// A key pressed on `presser` until its picture is put on `viewer`'s canvas.
+async function keyToPicture(presser, viewer, key) {
+  const before = await viewer.evaluate(() => window.measured.puts.length);
+  await presser.keyboard.press(key);
+  await viewer.waitForFunction((count) => window.measured.puts.length > count, before,
+                               {timeout: 5000, polling: 5});
+  const pressed = await presser.evaluate(() => window.measured.keys.at(-1) + performance.timeOrigin);
+  const put = await viewer.evaluate((count) => window.measured.puts[count] + performance.timeOrigin,
+                                    before);
+  return put - pressed;
+}
+
+async function run(browser, url, faults, figures) {
+  const host = await openPage(browser, url);
+  const guest = await openPage(browser, url);
+  await host.waitForFunction(settled, null, {timeout: 10000});
+  await guest.waitForFunction(settled, null, {timeout: 10000});
+
+  // Codes: compact, and refused when damaged, stale or given to the wrong page.
+  const first = await host.evaluate(() => glimtok.invite());
+  if (await host.evaluate(() => glimtok.peer) !== 'inviting') faults.push('the host is not inviting');
+  if (!/^[A-Za-z0-9_-]+$/.test(first) || first.length > 400) {
+    faults.push(`the invitation is ${first.length} characters: ${first}`);
+  }
+  figures.codeLength = first.length;
+  const middle = Math.floor(first.length / 2);
+  const changed = first.slice(0, middle) + (first[middle] === 'A' ? 'B' : 'A') +
+                  first.slice(middle + 1);
+  const damaged = [
+    ['a changed character', changed, /damaged/],
+    ['a missing end', first.slice(0, -3), /damaged/],
+    ['no code at all', 'hello there', /damaged/],
+  ];
+  for (const [what, code, message] of damaged) {
+    const said = await refusal(guest, 'join', code);
+    if (!message.test(said)) faults.push(`an invitation with ${what} gave "${said}"`);
+  }
+  const said = await refusal(host, 'accept', first);
+  if (!/invitation code/.test(said)) faults.push(`an invitation given as an answer gave "${said}"`);
+  const late = await openPage(browser, url, twoHoursLater);
+  await late.waitForFunction(settled, null, {timeout: 10000});
+  const old = await refusal(late, 'join', first);
+  if (!/minutes old/.test(old)) faults.push(`a code two hours old gave "${old}"`);
+  await late.context.close();
+  if (await guest.evaluate(() => [glimtok.peer, glimtok.state].join()) !== 'none,waiting') {
+    faults.push('refused codes changed the guest\'s own game');
+  }
+  const stale = await guest.evaluate((code) => glimtok.join(code), first);
+  if (await guest.evaluate(() => glimtok.peer) !== 'joining') faults.push('the guest is not joining');
+  const second = await host.evaluate(() => glimtok.invite());
+  const earlier = await refusal(host, 'accept', stale);
+  if (!/earlier invitation/.test(earlier)) {
+    faults.push(`the answer to an earlier invitation gave "${earlier}"`);
+  }
+  const wrong = await refusal(guest, 'join', stale);
+  if (!/answer code/.test(wrong)) faults.push(`an answer given as an invitation gave "${wrong}"`);
+  const answer = await guest.evaluate((code) => glimtok.join(code), second);
+  const accepted = await host.evaluate((code) => glimtok.accept(code), answer);
+  await guest.waitForFunction(() => glimtok.peer === 'connected', null, {timeout: 5000});
+  if (accepted !== true || await host.evaluate(() => glimtok.peer) !== 'connected') {
+    faults.push(`accept gave ${accepted}, the host is ${await host.evaluate(() => glimtok.peer)}`);
+    return;
+  }
+
+  // One match at one keyboard: the guest types 1a, the host d, the guest i.
+  let typed = '';
+  await shows(guest, 'the guest at the start', typed, faults);
+  for (const [page, key] of [[guest, '1'], [guest, 'a'], [host, 'd'], [guest, 'i']]) {
+    await page.keyboard.press(key);
+    typed += key;
+    await shows(host, 'the host', typed, faults);
+    await shows(guest, 'the guest', typed, faults);
+    await sameScreens(host, guest, faults, `after "${typed}"`);
+  }
+
+  // Key to picture: the guest's keys onto its own canvas, the host's onto its own.
+  // The guest's x ends the host's program; the host plays again, and the guest sees it all.
+  await guest.keyboard.press('x');
+  typed += 'x';
+  await shows(host, 'the host', typed, faults);
+  await shows(guest, 'the guest', typed, faults);
+  await host.click('#again');
+  typed = '';
+  await shows(guest, 'the guest after playing again', typed, faults);
+  await guest.keyboard.press('3');
+  typed += '3';
+  await shows(guest, 'the guest', typed, faults);
+  const guestTimes = [];
+  const hostTimes = [];
+  const keys = ['a', 'q', 'd', 'q', 'i', 'q', 'b', 'q', 'e', 'q', 'j', 'q', 'f', 'q'];
+  for (const [page, times] of [[guest, guestTimes], [host, hostTimes]]) {
+    for (const key of keys) {
+      times.push(await keyToPicture(page, page, key));
+      typed += key;
+      await shows(guest, 'the guest', typed, faults);
+    }
+  }
+  const stats = await guest.evaluate(async () => {
+    const report = await window.peers.at(-1).getStats();
+    for (const entry of report.values()) {
+      if (entry.type === 'candidate-pair' && entry.nominated && entry.currentRoundTripTime) {
+        return entry.currentRoundTripTime * 1000;
+      }
+    }
+    return 0;
+  });
+  Object.assign(figures, {
+    guest: {median: median(guestTimes), max: Math.max(...guestTimes)},
+    host: {median: median(hostTimes), max: Math.max(...hostTimes)}, roundTripMs: stats,
+  });
+  if (figures.guest.median > figures.host.median + stats + kFrameMs) {
+    faults.push(`the guest's key to picture, median ${figures.guest.median.toFixed(1)} ms, ` +
+                `is more than a frame over the host's ${figures.host.median.toFixed(1)} ms ` +
+                `plus the round trip ${stats.toFixed(2)} ms`);
+  }
+  await shows(host, 'the host', typed, faults);
+
+  // What a guest sends that is not a key is dropped and counted, and never shown or run.
+  const notKeys = ['hello', '{"k":1}', '["k","a","KeyA"]', '["k","a","KeyA",0,1]',
+                   '["k","a","KeyA",99]', '["k","a","KeyA",1.5]', '["k","","KeyA",0]',
+                   '["k","a",7,0]', 'x'.repeat(200), '["k","é","KeyE",0]',
+                   '["k","Shift","ShiftLeft",1]', '["k","F11","F11",0]',
+                   '["k","<img src=x onerror=ran=1>","KeyA",0]', '"<b>bold</b>"'];
+  const before = await host.evaluate(() => ({...glimtok.peerMessages}));
+  await guest.evaluate((messages) => {
+    for (const message of messages) window.given.send(message);
+    window.given.send(new Uint8Array([1, 97, 30]));
+  }, notKeys);
+  const sent = notKeys.length + 1;
+  await host.waitForFunction((count) => glimtok.peerMessages.dropped >= count,
+                             before.dropped + sent, {timeout: 5000}).catch(() => {});
+  const after = await host.evaluate(() => ({...glimtok.peerMessages, ran: window.ran,
+                                            images: document.images.length,
+                                            bold: document.querySelectorAll('b').length,
+                                            fullscreen: !!document.fullscreenElement}));
+  if (after.dropped !== before.dropped + sent || after.typed !== before.typed) {
+    faults.push(`of ${sent} messages that are not keys ${after.dropped - before.dropped} were ` +
+                `dropped and ${after.typed - before.typed} typed`);
+  }
+  if (after.ran !== undefined || after.images || after.bold || after.fullscreen) {
+    faults.push(`a message from the guest acted on the host's page: ${JSON.stringify(after)}`);
+  }
+  await shows(host, 'the host after messages that are not keys', typed, faults);
+
+  // A flood of 1,000 keys in well under a second: a few dozen typed, the rest dropped.
+  const flood = await guest.evaluate(() => {
+    const start = performance.now();
+    for (let i = 0; i < 1000; ++i) window.given.send('["k","z","KeyZ",0]');
+    return performance.now() - start;
+  });
+  await host.waitForFunction((count) => glimtok.peerMessages.typed +
+                                        glimtok.peerMessages.dropped >= count,
+                             after.typed + after.dropped + 1000, {timeout: 10000}).catch(() => {});
+  const flooded = await host.evaluate(() => ({...glimtok.peerMessages}));
+  const floodTyped = flooded.typed - after.typed;
+  figures.flood = {sentInMs: flood, typed: floodTyped, dropped: flooded.dropped - after.dropped};
+  if (floodTyped < 1 || floodTyped > 60 || floodTyped + figures.flood.dropped !== 1000) {
+    faults.push(`a flood of 1000 keys: ${floodTyped} typed, ${figures.flood.dropped} dropped`);
+  }
+  if (!/refused/.test(await host.textContent('#peer [role=status]'))) {
+    faults.push('the host does not say that messages were refused');
+  }
+  // The keys of the flood were typed as z, which practice passes by.
+  await shows(host, 'the host after the flood', typed, faults);
+  await host.waitForTimeout(1100);
+  await guest.keyboard.press('c');
+  typed += 'c';
+  await shows(host, 'the host after the flood', typed, faults);
+  await shows(guest, 'the guest after the flood', typed, faults);
+
+  // The guest's page closing is said on the host within two seconds; its game goes on.
+  const closing = Date.now();
+  await guest.context.close();
+  try {
+    await host.waitForFunction(() => glimtok.peer === 'closed', null, {timeout: 2000});
+    figures.hostSawCloseMs = Date.now() - closing;
+  } catch (error) {
+    faults.push('the host did not say within 2 s that the guest had gone');
+  }
+  const hostSays = await host.textContent('#peer [role=status]');
+  if (!/Disconnected/.test(hostSays)) faults.push(`the host says "${hostSays}"`);
+  await host.keyboard.press('q');
+  typed += 'q';
+  await shows(host, 'the host alone', typed, faults);
+
+  // A second guest, by the link, whose host then closes: its last picture stays.
+  const link = await host.evaluate(async () => {
+    const code = await glimtok.invite();
+    return `${location.origin}${location.pathname}#join=${code}`;
+  });
+  const linked = await openPage(browser, link);
+  await linked.waitForFunction(() => glimtok.peer === 'joining' &&
+                                     document.querySelector('#peer textarea'), null,
+                               {timeout: 10000});
+  const linkedAnswer = await linked.inputValue('#peer textarea');
+  await host.evaluate((code) => glimtok.accept(code), linkedAnswer);
+  await shows(linked, 'the guest by the link', typed, faults);
+  await linked.keyboard.press('k');
+  typed += 'k';
+  await shows(host, 'the host', typed, faults);
+  await shows(linked, 'the guest by the link', typed, faults);
+  await sameScreens(host, linked, faults, 'by the link');
+  const hostClosing = Date.now();
+  await host.context.close();
+  try {
+    await linked.waitForFunction(() => glimtok.peer === 'closed', null, {timeout: 2000});
+    figures.guestSawCloseMs = Date.now() - hostClosing;
+  } catch (error) {
+    faults.push('the guest did not say within 2 s that the host had gone');
+  }
+  const guestSays = await linked.textContent('#peer [role=status]');
+  if (!/Disconnected/.test(guestSays)) faults.push(`the guest says "${guestSays}"`);
+  await linked.keyboard.press('q');
+  await shows(linked, 'the guest\'s last picture', typed, faults);
+
+  for (const page of [host, guest, linked]) {
+    if (page.errors.length) faults.push(`page errors: ${page.errors.join('; ')}`);
+  }
+  await linked.context.close();
+}
+
+async function main() {
+  const {chromium, status} = await chromiumForSite(options, 'peer.js');
+  if (!chromium) return status;
+  const {server, url} = await serveSite(options.site);
+  // Host candidates as they are (not hidden behind mDNS names, which would
+  // need multicast to resolve), loopback among them.
+  const browser = await chromium.launch({
+    executablePath: options.chromium, headless: true,
+    args: [...chromiumArguments(), '--allow-loopback-in-peer-connection',
+           '--disable-features=WebRtcHideLocalIpsWithMdns'],
+  });
+  const faults = [];
+  const figures = {};
+  try {
+    await run(browser, url, faults, figures);
+  } catch (error) {
+    faults.push(error.message.split('\n')[0]);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log(`# ${JSON.stringify(figures)}`);
+  if (figures.guest) {
+    const ms = (value) => `${value.toFixed(1)} ms`;
+    console.log(`# key to picture: the guest's median ${ms(figures.guest.median)}, max ` +
+                `${ms(figures.guest.max)}; the host's own median ${ms(figures.host.median)}, ` +
+                `max ${ms(figures.host.max)}; round trip ${figures.roundTripMs.toFixed(2)} ms`);
+  }
+  console.log(`${faults.length ? 'not ok' : 'ok'} - two pages, one match` +
+              faults.map((fault) => `\n    ${fault}`).join(''));
+  return faults.length ? 1 : 0;
+}
+
+process.exit(await main());
