@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -192,6 +193,37 @@ TEST_F(OnWayland, TheGameRunsNativelyTakesXFromTheCompositorAndSaysFarewell) {
   EXPECT_EQ(game.standard_error(), "");
 }
 
+TEST_F(OnWayland, TheWindowHasATitleBarAboveThePictureThatSaysItsName) {
+  // Weston leaves a window's decorations to the client: SDL draws them through libdecor.
+  const Weston weston(display_.get());
+  ASSERT_TRUE(weston.started()) << weston.log();
+  const std::string compositor = compositor_window();
+  ASSERT_FALSE(compositor.empty());
+  ChildProcess game(Command{{kGlimtok}, weston.client_environment()});
+  x_tool({"xdotool", "mousemove", "5", "5"});
+  const auto box = game_window(compositor, 320, 240);
+  ASSERT_TRUE(box) << game.standard_error();
+  // The bar's middle row, a dozen pixels above the picture: one colour along most of
+  // its width (the compositor's own background is a pattern), and the light letters
+  // of the title in the rows around it.
+  const auto image = grab(compositor);
+  ASSERT_TRUE(image);
+  ASSERT_GE(box->y, 24) << "no room above the picture";
+  std::map<std::uint32_t, int> colours;
+  int light = 0;
+  for (int x = box->x; x < box->x + box->width; ++x) {
+    ++colours[image->at(x, box->y - 12)];
+    for (int y = box->y - 20; y < box->y - 4; ++y) {
+      const std::uint32_t rgb = image->at(x, y);
+      if ((rgb >> 16) >= 0xC0 && ((rgb >> 8) & 0xFF) >= 0xC0 && (rgb & 0xFF) >= 0xC0) ++light;
+    }
+  }
+  int most = 0;
+  for (const auto& [colour, count] : colours) most = std::max(most, count);
+  EXPECT_GE(most, box->width * 3 / 4) << "no bar above the picture at " << box->x << "," << box->y;
+  EXPECT_GE(light, 40) << "no title in the bar";
+}
+
 TEST_F(OnWayland, AtScaleTwoThePictureUsesEveryPixelOfTheWindow) {
   const Weston weston(display_.get(), 2);
   ASSERT_TRUE(weston.started()) << weston.log();
@@ -246,6 +278,21 @@ TEST_F(OnWayland, AHeadlessCompositorHasNoSeatSoTheGameGoesToX11) {
 
   // With one, the game opens there and plays.
   expect_plays_on_x11(environment);
+}
+
+TEST_F(OnWayland, ANamedWaylandDriverOnACompositorWithoutASeatIsRefusedWithTheSameLine) {
+  const Weston weston(nullptr);
+  ASSERT_TRUE(weston.started()) << weston.log();
+  Environment environment = weston.client_environment();
+  environment["SDL_VIDEODRIVER"] = "wayland";
+  ChildProcess game(Command{{kGlimtok, "--quit-at-end"}, environment});
+  const auto exit = game.wait(milliseconds(5000));
+  ASSERT_TRUE(exit) << "still running";
+  EXPECT_EQ(exit->code, 1) << "signal " << exit->signal;
+  EXPECT_EQ(game.standard_error(),
+            "glimtok: the window cannot be opened: the Wayland compositor has no seat for a "
+            "window (WAYLAND_DISPLAY=glimtok-weston)\n" +
+                without_graphics().standard_error);
 }
 
 TEST_F(OnWayland, AWindowThatCannotDrawThereGivesWayToX11) {

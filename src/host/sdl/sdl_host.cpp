@@ -166,6 +166,7 @@ void SdlHost::end_now() {
 
 void SdlHost::follow(const SDL_WindowEvent& event) {
   if (event.event == SDL_WINDOWEVENT_EXPOSED) window_->exposed();
+  if (event.event == SDL_WINDOWEVENT_MOVED) window_->placed();
   if (event.event != SDL_WINDOWEVENT_SIZE_CHANGED) return;
   window_->size_changed();
   // A fullscreen or maximized size is the screen's, not one to come back to;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,32 @@ std::string failure(std::string_view driver) {
 
 // Starts SDL's video on the driver the user named, or on the first that can
 // show a window; the reason when none can.
+// Why SDL's Wayland driver must not be started: SDL 2.26 takes a compositor without
+// a seat and then fails on the window's first key or pointer (a crash).
+std::optional<std::string> wayland_refusal() {
+#if defined(__linux__)
+  if (!wayland_compositor_has_seat()) {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return std::string("the Wayland compositor has no seat for a window (WAYLAND_DISPLAY=") +
+           (display != nullptr ? display : "") + ")";
+  }
+#endif
+  return std::nullopt;
+}
+
 bool start_video(std::string& error, bool wayland_allowed) {
+  // The window's X11 class and Wayland app id, which docks and task switchers match
+  // with the desktop entry, glimtok.desktop; SDL 2 reads them from the environment
+  // only, else takes the program's file name. A user's own stays.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", Window::kAppId, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", Window::kAppId, 0);
   if (const char* named = std::getenv("SDL_VIDEODRIVER")) {
+    if (std::string_view(named) == "wayland") {
+      if (auto refusal = wayland_refusal()) {
+        error = *refusal;
+        return false;
+      }
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     error = failure(named);
     return false;
@@ -82,21 +107,13 @@ bool start_video(std::string& error, bool wayland_allowed) {
   error.clear();
   for (const std::string& driver : drivers_to_try()) {
     if (!may_show_a_window(driver) || (driver == "wayland" && !wayland_allowed)) continue;
-#if defined(__linux__)
-    if (driver == "wayland" && !wayland_compositor_has_seat()) {
-      if (error.empty()) {
-        error = std::string("the Wayland compositor has no seat for a window (WAYLAND_DISPLAY=") +
-                std::getenv("WAYLAND_DISPLAY") + ")";
+    if (driver == "wayland") {
+      if (auto refusal = wayland_refusal()) {
+        if (error.empty()) error = *refusal;
+        continue;
       }
-      continue;
     }
-#endif
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
-    // The window's X11 class and Wayland app id, which docks and task switchers match
-    // with the desktop entry, glimtok.desktop; SDL 2 reads them from the environment
-    // only, else takes the program's file name. A user's own stays.
-    ::setenv("SDL_VIDEO_X11_WMCLASS", Window::kAppId, 0);
-    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", Window::kAppId, 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     if (error.empty()) error = failure(driver);
   }

@@ -63,6 +63,11 @@ class Window {
   void size_changed() { lost_ = true; }
   // The window system lost what was shown: it is sent again.
   void exposed() { exposed_ = true; }
+  // The compositor placed the window (a configure): on Wayland its frame, drawn by
+  // libdecor on surfaces of their own, shows only with the window's next commit.
+  void placed() {
+    if (renderer_ != nullptr) exposed_ = true;
+  }
   void toggle_fullscreen();
   bool is_fullscreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
