@@ -1650,6 +1650,23 @@ TEST_F(SettingsWindow, F11AtTheLastScreenTogglesFullscreenAndLeavesItThere) {
   EXPECT_EQ(exit->code, 0);
 }
 
+// The settings file as before, on an X server with no window manager: nobody
+// grants fullscreen, and the window keeps its size.
+class SettingsWithoutWindowManager : public SettingsWindow {
+ protected:
+  void SetUp() override { GameWindow::SetUp(); }
+};
+
+TEST_F(SettingsWithoutWindowManager, F11LeavesThePictureFillingTheWindowAsItStays) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  expect_title_at(960, 720, "before F11");
+  press("F11");
+  expect_settings(std::string(kNewSettingsHeader) + "fullscreen = yes\n", "after F11");
+  expect_title_at(960, 720, "after F11, with no window manager to grant it");
+  press("2");
+  expect_shows(screen_after("2"), "the credits, drawn after F11");
+}
+
 TEST_F(SettingsWindow, QuitAtEndSkipsTheLastScreen) {
   write_settings("quit-at-end = yes\n");
   ASSERT_NO_FATAL_FAILURE(start_game());

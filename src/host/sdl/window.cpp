@@ -12,6 +12,7 @@
 
 #include "host/common/board_icon.h"
 #include "host/sdl/compose_table.h"
+#include "host/sdl/drawable_size.h"
 #include "host/sdl/quiet_standard_error.h"
 #include "host/sdl/session_bus.h"
 #if defined(__linux__)
@@ -226,25 +227,34 @@ void Window::present(const machine::Picture& picture) {
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  if (surface != surface_ || lost_) {
+  if (surface != surface_ || lost_ || exposed_) {
+    // Only as much of the surface as the window really has is seen.
+    DrawableSize shown{surface->w, surface->h};
+    if (const auto real = size_on_display_server(window_)) {
+      shown = {std::clamp(real->width, 1, surface->w), std::clamp(real->height, 1, surface->h)};
+    }
+    if (surface != surface_ || lost_ || shown.width != shown_.width ||
+        shown.height != shown_.height) {
+      scaler_.forget();
+    }
     surface_ = surface;
-    scaler_.forget();
+    shown_ = shown;
   }
   lost_ = false;
 
   const bool direct = is_xrgb(surface);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  host::Target target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+  host::Target target{static_cast<std::uint32_t*>(surface->pixels), shown_.width, shown_.height,
                       surface->pitch / 4};
   if (!direct) {
-    staging_.resize(static_cast<std::size_t>(surface->w) * surface->h);
-    target = {staging_.data(), surface->w, surface->h, surface->w};
+    staging_.resize(static_cast<std::size_t>(shown_.width) * shown_.height);
+    target = {staging_.data(), shown_.width, shown_.height, shown_.width};
   }
   const host::RowSpan rows = scaler_.scale(picture, target);
   if (!direct && !rows.empty()) {
-    SDL_ConvertPixels(surface->w, rows.end - rows.first, SDL_PIXELFORMAT_RGB888,
-                      staging_.data() + static_cast<std::size_t>(rows.first) * surface->w,
-                      surface->w * 4, surface->format->format,
+    SDL_ConvertPixels(shown_.width, rows.end - rows.first, SDL_PIXELFORMAT_RGB888,
+                      staging_.data() + static_cast<std::size_t>(rows.first) * shown_.width,
+                      shown_.width * 4, surface->format->format,
                       static_cast<Uint8*>(surface->pixels) +
                           static_cast<std::size_t>(rows.first) * surface->pitch,
                       surface->pitch);
@@ -254,7 +264,7 @@ void Window::present(const machine::Picture& picture) {
   if (exposed_) {
     SDL_UpdateWindowSurface(window_);
   } else if (!rows.empty()) {
-    const SDL_Rect changed{0, rows.first, surface->w, rows.end - rows.first};
+    const SDL_Rect changed{0, rows.first, shown_.width, rows.end - rows.first};
     SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
   }
   exposed_ = false;

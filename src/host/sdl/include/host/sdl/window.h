@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/common/scaler.h"
+#include "host/sdl/drawable_size.h"
 #include "machine/display.h"
 
 namespace glimtok::sdl {
@@ -97,6 +98,9 @@ class Window {
   // For a surface whose format is not 0xXXRRGGBB, and the texture's pixels.
   std::vector<std::uint32_t> staging_;
   SDL_Surface* surface_ = nullptr;
+  // The part of the surface that the window shows: all of it, but where SDL
+  // believes in a size the window does not have.
+  DrawableSize shown_{0, 0};
   bool lost_ = true;
   bool exposed_ = false;
 };
