@@ -114,7 +114,7 @@ void Console::take_ctrl_break() {
   // The screen shows "^C" either way; standard error gets what the terminal has not shown.
   put_on_screen("^C\r\n");
   emit(Stream::Error, echoed ? "\n" : "^C\n");
-  halt(255);
+  halt(machine::kEndedFromOutsideExitCode);
 }
 
 void Console::put_on_screen(std::string_view text) {

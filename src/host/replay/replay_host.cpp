@@ -1,6 +1,6 @@
 #include "host/replay/replay_host.h"
 
-#include "console/program_exit.h"
+#include "machine/host.h"
 
 namespace glimtok::replay {
 
@@ -31,7 +31,7 @@ void ReplayHost::wait_for_key() {
   if (!machine_.keyboard.empty() || machine_.ctrl_break) return;
   result_.script_ended = true;
   write(machine::Stream::Error, "replay: key script ended\n");
-  throw console::ProgramExit{kScriptEndedExitCode};
+  throw machine::ProgramExit{kScriptEndedExitCode};
 }
 
 void ReplayHost::key_read() {

@@ -11,11 +11,10 @@
 #include <string_view>
 
 #include "host/common/standard_streams.h"
+#include "machine/host.h"
 
 namespace glimtok::sdl {
 namespace {
-
-constexpr int kEndedExitCode = 255;
 
 // Xlib's handler types, declared here: SDL has loaded Xlib, we do not link it.
 struct XDisplay;
@@ -30,7 +29,7 @@ std::string display_gone_line;
 int display_gone(XDisplay*) {
   if (SpeakerOutput* speaker = speaker_to_silence.load()) speaker->silence();
   host::write_all(STDERR_FILENO, display_gone_line);
-  std::_Exit(kEndedExitCode);
+  std::_Exit(machine::kEndedFromOutsideExitCode);
 }
 
 }  // namespace

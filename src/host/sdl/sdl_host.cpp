@@ -13,7 +13,6 @@
 #include <thread>
 #include <variant>
 
-#include "console/program_exit.h"
 #include "host/common/standard_streams.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/screenshot.h"
@@ -23,8 +22,6 @@ namespace glimtok::sdl {
 using host::write_all;
 
 namespace {
-
-constexpr int kEndedExitCode = 255;
 
 // A display that no longer answers (an X server stopped with SIGSTOP) can hold
 // the main thread in the event wait, where no wake-up reaches it, or in a
@@ -36,7 +33,7 @@ constexpr auto kEndDeadline = std::chrono::milliseconds(250);
 void end_by_the_deadline() {
   std::thread([] {
     std::this_thread::sleep_for(kEndDeadline);
-    std::_Exit(kEndedExitCode);
+    std::_Exit(machine::kEndedFromOutsideExitCode);
   }).detach();
 }
 
@@ -161,7 +158,7 @@ void SdlHost::end_if_asked() {
 void SdlHost::end_now() {
   speaker_.silence();
   ended_at_once_ = true;
-  throw console::ProgramExit{kEndedExitCode};
+  throw machine::ProgramExit{machine::kEndedFromOutsideExitCode};
 }
 
 void SdlHost::follow(const SDL_WindowEvent& event) {
@@ -230,7 +227,7 @@ int SdlHost::show_last_screen(int exit_code) {
   // The session is over, whatever the answer to its last screen.
   end_recording();
   speaker_.silence();
-  if (ended_at_once_ || end_asked_) return kEndedExitCode;
+  if (ended_at_once_ || end_asked_) return machine::kEndedFromOutsideExitCode;
   if (!window_ || settings_.quit_at_end) return exit_code;
   speaker_.close();
   window_->show_ended();
@@ -246,8 +243,8 @@ int SdlHost::show_last_screen(int exit_code) {
       present_if_needed(now);
       wait_for_event(next_blink(now));
     }
-  } catch (const console::ProgramExit&) {
-    return kEndedExitCode;
+  } catch (const machine::ProgramExit&) {
+    return machine::kEndedFromOutsideExitCode;
   }
   return exit_code;
 }

@@ -1,11 +1,12 @@
 #pragma once
-// Ending the program: thrown by halt and caught by the host's main, so that
-// the stack unwinds and the host can silence the speaker and close the window.
+// Ending the program: thrown by halt and caught by the program's entry, so
+// that the stack unwinds and the host can silence the speaker and close the
+// window. Hosts throw the same (machine/host.h says when).
+
+#include "machine/host.h"
 
 namespace glimtok::console {
 
-struct ProgramExit {
-  int exit_code;
-};
+using machine::ProgramExit;
 
 }  // namespace glimtok::console

@@ -2,6 +2,11 @@
 // What the platform underneath the program must provide: presenting video
 // memory, feeding keys, sounding the speaker and passing time. The program
 // blocks only inside these calls, so a host presents and sleeps there.
+//
+// How a host ends the program: from inside any of these calls it throws
+// ProgramExit, the same exception that the program's own halt throws. It
+// unwinds the program to its entry, which returns the exit code; the host's
+// main then silences the speaker, closes what it opened and exits with it.
 
 #include <cstdint>
 #include <string_view>
@@ -9,6 +14,15 @@
 namespace glimtok::machine {
 
 enum class Stream : std::uint8_t { Output, Error };
+
+// The program ends here, with this exit code: thrown by halt and by a host.
+struct ProgramExit {
+  int exit_code;
+};
+
+// The exit code of a program ended from outside it: its window closed, a
+// signal to end (SIGTERM, SIGHUP), its display gone; also Ctrl+Break's.
+inline constexpr int kEndedFromOutsideExitCode = 255;
 
 class Host {
  public:
