@@ -59,40 +59,43 @@ PracticeScreens DrawPracticeScreens(ProgramSession& session) {
 }
 
 void RenderPicture(benchmark::State& state) {
-  ProgramSession session;
-  DrawTitle();
-  machine::Picture picture;
-  for (auto _ : state) {
-    machine::render_picture_into(session.machine().video, false, picture);
-    benchmark::DoNotOptimize(picture.rgb.data());
-  }
+  AtTheTitle([&](ProgramSession& session) {
+    DrawTitle();
+    machine::Picture picture;
+    for (auto _ : state) {
+      machine::render_picture_into(session.machine().video, false, picture);
+      benchmark::DoNotOptimize(picture.rgb.data());
+    }
+  });
 }
 BENCHMARK(RenderPicture)->Unit(benchmark::kMicrosecond);
 
 // Everything drawn again: the first present, a resize, an exposed window.
 void PresentWholeWindow(benchmark::State& state) {
-  ProgramSession session;
-  DrawTitle();
-  Surface surface(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) {
-    surface.forget();
-    surface.present(session.machine().video);
-  }
+  AtTheTitle([&](ProgramSession& session) {
+    DrawTitle();
+    Surface surface(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+      surface.forget();
+      surface.present(session.machine().video);
+    }
+  });
 }
 BENCHMARK(PresentWholeWindow)->Args({1280, 960})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 // A move's present: only the rows of the shaded row are scaled again.
 void PresentAfterShadingRowOfSeven(benchmark::State& state) {
-  ProgramSession session;
-  const PracticeScreens screens = DrawPracticeScreens(session);
-  Surface surface(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  surface.present(screens.empty_board);
-  bool shaded = false;
-  for (auto _ : state) {
-    shaded = !shaded;
-    surface.present(shaded ? screens.bottom_row_shaded : screens.empty_board);
-  }
-  if (surface.last_rows().empty()) state.SkipWithError("the present drew nothing");
+  AtTheTitle([&](ProgramSession& session) {
+    const PracticeScreens screens = DrawPracticeScreens(session);
+    Surface surface(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    surface.present(screens.empty_board);
+    bool shaded = false;
+    for (auto _ : state) {
+      shaded = !shaded;
+      surface.present(shaded ? screens.bottom_row_shaded : screens.empty_board);
+    }
+    if (surface.last_rows().empty()) state.SkipWithError("the present drew nothing");
+  });
 }
 BENCHMARK(PresentAfterShadingRowOfSeven)
     ->Args({1280, 960})
@@ -102,20 +105,21 @@ BENCHMARK(PresentAfterShadingRowOfSeven)
 // The whole of one game step in the window but for the transfer: the frame,
 // the key read, seven floods, the click, and the present of what changed.
 void PracticeStepWithPresent(benchmark::State& state) {
-  ProgramSession session;
-  const PracticeScreens screens = DrawPracticeScreens(session);
-  machine::VideoMemory& video = session.machine().video;
-  Surface surface(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  session.type('I');
-  for (auto _ : state) {
-    state.PauseTiming();
-    video = screens.empty_board;
-    surface.present(video);
-    state.ResumeTiming();
-    PracticeTurn();
-    surface.present(video);
-  }
-  if (surface.last_rows().empty()) state.SkipWithError("the step changed nothing on screen");
+  AtTheTitle([&](ProgramSession& session) {
+    const PracticeScreens screens = DrawPracticeScreens(session);
+    machine::VideoMemory& video = session.machine().video;
+    Surface surface(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    session.type('I');
+    for (auto _ : state) {
+      state.PauseTiming();
+      video = screens.empty_board;
+      surface.present(video);
+      state.ResumeTiming();
+      PracticeTurn();
+      surface.present(video);
+    }
+    if (surface.last_rows().empty()) state.SkipWithError("the step changed nothing on screen");
+  });
 }
 BENCHMARK(PracticeStepWithPresent)
     ->Args({1280, 960})

@@ -1,33 +1,21 @@
 #include "program_session.h"
 
-#include "console/crt.h"
-#include "graphics/graph_api.h"
 #include "machine/bios_keys.h"
-#include "shell/carried_images.h"
-#include "shell/globals.h"
-#include "shell/registration.h"
+#include "shell/program.h"
 
 namespace glimtok::bench {
 
-ProgramSession::ProgramSession() {
-  BindConsole(&console_);
-  BindGraph(&graph_);
-  Carry(ProgramImages());
-  RegisterFonts();
-  RegisterDrivers();
-  GraphMode = 3;
-  GraphDriver = 1;
-  initgraph(GraphDriver, GraphMode, "");
-  setfillstyle(9, 4);
-}
-
-ProgramSession::~ProgramSession() {
-  BindGraph(nullptr);
-  BindConsole(nullptr);
-}
-
 void ProgramSession::type(char character) {
   host_.next_key = machine::character_key(static_cast<std::uint8_t>(character));
+}
+
+void AtTheTitle(const std::function<void(ProgramSession&)>& body) {
+  ProgramSession session;
+  session.host_.at_first_key_wait = [&] {
+    body(session);
+    throw machine::ProgramExit{0};
+  };
+  RunProgram(session.machine());
 }
 
 }  // namespace glimtok::bench

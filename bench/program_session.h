@@ -1,29 +1,30 @@
 #pragma once
-// The program's console and graphics bound on a bench host and started as
-// the program starts (fonts and drivers registered, graphics open, fill style
-// set), so that its procedures can be called one at a time.
+// The program started through its own entry on a bench host, as far as its
+// title menu: there, with its fonts and drivers registered, graphics open and
+// its console and graphics bound, a benchmark calls its procedures one at a
+// time. The program ends when the benchmark returns.
+
+#include <functional>
 
 #include "bench_host.h"
-#include "console/console.h"
-#include "graphics/graph.h"
+#include "machine/machine.h"
 
 namespace glimtok::bench {
 
 class ProgramSession {
  public:
-  ProgramSession();
-  ProgramSession(const ProgramSession&) = delete;
-  ProgramSession& operator=(const ProgramSession&) = delete;
-  ~ProgramSession();
-
   machine::Machine& machine() { return host_.machine; }
   // The key that the program's next key reads get.
   void type(char character);
 
  private:
+  friend void AtTheTitle(const std::function<void(ProgramSession&)>& body);
+  ProgramSession() = default;
+
   BenchHost host_;
-  console::Console console_{host_.machine};
-  graphics::Graph graph_{host_.machine, console_};
 };
+
+// Runs the program and, at its first key read, `body`.
+void AtTheTitle(const std::function<void(ProgramSession&)>& body);
 
 }  // namespace glimtok::bench

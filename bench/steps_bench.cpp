@@ -28,23 +28,24 @@ bool BottomRowTaken() {
 }
 
 void PracticeStepShadingRowOfSeven(benchmark::State& state) {
-  ProgramSession session;
-  machine::VideoMemory& video = session.machine().video;
-  DrawBoard();
-  session.type(kIdleKey);
-  PracticeTurn();
-  const machine::VideoMemory empty_board = video;
-  session.type(kRowOfSeven);
-  PracticeTurn();
-  if (video.pixels == empty_board.pixels) state.SkipWithError("the step shaded nothing");
-
-  for (auto _ : state) {
-    state.PauseTiming();
-    video = empty_board;
-    state.ResumeTiming();
+  AtTheTitle([&](ProgramSession& session) {
+    machine::VideoMemory& video = session.machine().video;
+    DrawBoard();
+    session.type(kIdleKey);
     PracticeTurn();
-    benchmark::DoNotOptimize(video.pixels.data());
-  }
+    const machine::VideoMemory empty_board = video;
+    session.type(kRowOfSeven);
+    PracticeTurn();
+    if (video.pixels == empty_board.pixels) state.SkipWithError("the step shaded nothing");
+
+    for (auto _ : state) {
+      state.PauseTiming();
+      video = empty_board;
+      state.ResumeTiming();
+      PracticeTurn();
+      benchmark::DoNotOptimize(video.pixels.data());
+    }
+  });
 }
 BENCHMARK(PracticeStepShadingRowOfSeven)->Unit(benchmark::kMicrosecond);
 
@@ -58,47 +59,50 @@ void ResetMatch(machine::VideoMemory& video, const machine::VideoMemory& opening
 
 // Player One takes the bottom row: seven floods, the click, the turn label rewritten.
 void MatchStepShadingRowOfSeven(benchmark::State& state) {
-  ProgramSession session;
-  machine::VideoMemory& video = session.machine().video;
-  DrawBoard();
-  // Handing the turn from Player Two writes "Player One" as the match's start does.
-  PlayerOneState = "Off";
-  PlayerTwoState = "On";
-  settextstyle(1, 0, 1);
-  ToggleTurn();
-  session.type(kIdleKey);
-  TwoPlayerTurn();
-  const machine::VideoMemory opening = video;
-  ResetMatch(video, opening);
-  session.type(kRowOfSeven);
-  TwoPlayerTurn();
-  if (!BottomRowTaken() || PlayerTwoState != "On") state.SkipWithError("the move was not made");
-
-  for (auto _ : state) {
-    state.PauseTiming();
-    ResetMatch(video, opening);
-    state.ResumeTiming();
+  AtTheTitle([&](ProgramSession& session) {
+    machine::VideoMemory& video = session.machine().video;
+    DrawBoard();
+    // Handing the turn from Player Two writes "Player One" as the match's start does.
+    PlayerOneState = "Off";
+    PlayerTwoState = "On";
+    settextstyle(1, 0, 1);
+    ToggleTurn();
+    session.type(kIdleKey);
     TwoPlayerTurn();
-    benchmark::DoNotOptimize(video.pixels.data());
-  }
+    const machine::VideoMemory opening = video;
+    ResetMatch(video, opening);
+    session.type(kRowOfSeven);
+    TwoPlayerTurn();
+    if (!BottomRowTaken() || PlayerTwoState != "On") state.SkipWithError("the move was not made");
+
+    for (auto _ : state) {
+      state.PauseTiming();
+      ResetMatch(video, opening);
+      state.ResumeTiming();
+      TwoPlayerTurn();
+      benchmark::DoNotOptimize(video.pixels.data());
+    }
+  });
 }
 BENCHMARK(MatchStepShadingRowOfSeven)->Unit(benchmark::kMicrosecond);
 
 void DrawBoardOnce(benchmark::State& state) {
-  ProgramSession session;
-  for (auto _ : state) {
-    DrawBoard();
-    benchmark::DoNotOptimize(session.machine().video.pixels.data());
-  }
+  AtTheTitle([&](ProgramSession& session) {
+    for (auto _ : state) {
+      DrawBoard();
+      benchmark::DoNotOptimize(session.machine().video.pixels.data());
+    }
+  });
 }
 BENCHMARK(DrawBoardOnce)->Name("DrawBoard")->Unit(benchmark::kMicrosecond);
 
 void DrawTitleOnce(benchmark::State& state) {
-  ProgramSession session;
-  for (auto _ : state) {
-    DrawTitle();
-    benchmark::DoNotOptimize(session.machine().video.pixels.data());
-  }
+  AtTheTitle([&](ProgramSession& session) {
+    for (auto _ : state) {
+      DrawTitle();
+      benchmark::DoNotOptimize(session.machine().video.pixels.data());
+    }
+  });
 }
 BENCHMARK(DrawTitleOnce)->Name("DrawTitle")->Unit(benchmark::kMicrosecond);
 
