@@ -302,10 +302,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--bogus", "x"}, "unknown option --bogus"},
         UsageCase{{"-x"}, "unknown option -x"},
         UsageCase{{"x", "y"}, "one key script only, but another came: y"},
-        UsageCase{{"x", "--out"}, "--out needs an argument"},
-        UsageCase{{"--refuse-font"}, "--refuse-font needs an argument"},
-        UsageCase{{"--refuse-driver"}, "--refuse-driver needs an argument"},
-        UsageCase{{"--no-graphics-after"}, "--no-graphics-after needs an argument"},
+        UsageCase{{"x", "--out"}, "--out needs a value (DIR)"},
+        UsageCase{{"--refuse-font"}, "--refuse-font needs a value (NAME)"},
+        UsageCase{{"--refuse-driver"}, "--refuse-driver needs a value (NAME)"},
+        UsageCase{{"--no-graphics-after"}, "--no-graphics-after needs a value (N)"},
         UsageCase{{"--no-graphics-after", "one", "x"},
                   "--no-graphics-after takes a number of openings, not \"one\""},
         UsageCase{{"--no-graphics-after", "-1", "x"},
@@ -384,6 +384,15 @@ TEST_F(RecordTest, HoldsTheSnapshotsInSequenceAndTheFinalScreen) {
   ASSERT_TRUE(final_picture.has_value());
   EXPECT_EQ(final_picture->width, 640);
   EXPECT_EQ(final_picture->height, 200);
+}
+
+TEST_F(RecordTest, TakesItsFolderAfterAnEqualsSignAsWell) {
+  const Finished run = run_replay_process({"--out=" + out.string(), "3axx"});
+  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_EQ(file_names(out),
+            (std::vector<std::string>{"0001-key.png", "0002-key.png", "0003-delay.png",
+                                      "0004-key.png", "0005-key.png", "final.attr", "final.png",
+                                      "final.txt", "speaker.log", "speaker.wav"}));
 }
 
 TEST_F(RecordTest, SnapshotsAreTheScreensAsTheyStood) {

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <charconv>
 
 #include "host/common/key_script_file.h"
+#include "host/common/option_reader.h"
 #include "host/replay/replay.h"
 
 namespace glimtok::replay {
@@ -19,13 +21,12 @@ std::string joined(std::span<const std::string_view> names) {
   return text;
 }
 
-std::optional<UsageError> check_name(std::string_view option, std::string_view name,
-                                     std::span<const std::string_view> names) {
+// A name from `names`, or the refusal that lists them.
+host::ValueRefusal check_name(std::string_view name, std::span<const std::string_view> names) {
   for (std::string_view known : names) {
     if (known == name) return std::nullopt;
   }
-  return UsageError{std::string(option) + " takes " + joined(names) + ", not \"" +
-                    std::string(name) + "\""};
+  return joined(names);
 }
 
 std::optional<std::uint32_t> count_of(std::string_view text) {
@@ -34,6 +35,55 @@ std::optional<std::uint32_t> count_of(std::string_view text) {
   if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return count;
 }
+
+using host::ValueRefusal;
+
+template <auto member>
+ValueRefusal set_flag(CommandLine& line, std::string_view) {
+  line.*member = true;
+  return {};
+}
+
+ValueRefusal set_out(CommandLine& line, std::string_view folder) {
+  line.out = folder;
+  return {};
+}
+
+ValueRefusal set_refused_font(CommandLine& line, std::string_view name) {
+  if (auto refusal = check_name(name, font_report_names())) return refusal;
+  line.refuse_font = name;
+  return {};
+}
+
+ValueRefusal set_refused_driver(CommandLine& line, std::string_view name) {
+  if (auto refusal = check_name(name, driver_report_names())) return refusal;
+  line.refuse_driver = name;
+  return {};
+}
+
+ValueRefusal set_no_graphics_after(CommandLine& line, std::string_view count) {
+  line.no_graphics_after = count_of(count);
+  if (!line.no_graphics_after) return "a number of openings";
+  return {};
+}
+
+// The one argument, the key script; kept as given until the options are all read.
+std::optional<std::string> set_keys(CommandLine& line, std::string_view keys) {
+  if (line.keys_given) return "one key script only, but another came: " + std::string(keys);
+  line.keys = keys;
+  line.keys_given = true;
+  return std::nullopt;
+}
+
+constexpr std::array<host::OptionRow<CommandLine>, 7> kOptions = {{
+    {"--out", "DIR", "", &set_out},
+    {"--refuse-font", "NAME", "", &set_refused_font},
+    {"--refuse-driver", "NAME", "", &set_refused_driver},
+    {"--no-graphics", "", "", &set_flag<&CommandLine::no_graphics>},
+    {"--no-graphics-after", "N", "", &set_no_graphics_after},
+    {"--help", "", "", &set_flag<&CommandLine::help>},
+    {"-h", "", "", &set_flag<&CommandLine::help>},
+}};
 
 }  // namespace
 
@@ -48,49 +98,10 @@ std::string_view usage_text() {
 
 std::variant<CommandLine, UsageError> parse_command_line(std::span<const std::string_view> args) {
   CommandLine line;
-  std::optional<std::string> keys;
-  bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 == args.size()) return std::nullopt;
-      return std::string(args[++i]);
-    };
-    const bool is_option = !options_ended && arg.starts_with("-") && arg != "-";
-    if (!is_option) {
-      if (keys) return UsageError{"one key script only, but another came: " + std::string(arg)};
-      keys = std::string(arg);
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "--help" || arg == "-h") {
-      line.help = true;
-    } else if (arg == "--no-graphics") {
-      line.no_graphics = true;
-    } else if (arg == "--no-graphics-after") {
-      auto given = value();
-      if (!given) return UsageError{std::string(arg) + " needs an argument"};
-      line.no_graphics_after = count_of(*given);
-      if (!line.no_graphics_after) {
-        return UsageError{std::string(arg) + " takes a number of openings, not \"" + *given + "\""};
-      }
-    } else if (arg == "--out" || arg == "--refuse-font" || arg == "--refuse-driver") {
-      auto given = value();
-      if (!given) return UsageError{std::string(arg) + " needs an argument"};
-      if (arg == "--out") {
-        line.out = *given;
-      } else if (arg == "--refuse-font") {
-        if (auto error = check_name(arg, *given, font_report_names())) return *error;
-        line.refuse_font = *given;
-      } else {
-        if (auto error = check_name(arg, *given, driver_report_names())) return *error;
-        line.refuse_driver = *given;
-      }
-    } else {
-      return UsageError{"unknown option " + std::string(arg)};
-    }
+  if (auto refusal = host::read_options<CommandLine>(args, kOptions, line, &set_keys)) {
+    return UsageError{std::move(*refusal)};
   }
-  if (!keys && !line.help) return UsageError{"no key script given"};
-  line.keys = keys.value_or("");
+  if (!line.keys_given && !line.help) return UsageError{"no key script given"};
   return line;
 }
 

@@ -10,10 +10,11 @@
 #include <variant>
 
 #include "host/common/key_script_file.h"
+#include "host/common/option_reader.h"
 
 namespace glimtok::replay {
 
-inline constexpr int kUsageExitCode = 2;
+using host::kUsageExitCode;
 // The run went to its end, but its record could not be written whole.
 inline constexpr int kRecordFailedExitCode = 4;
 
@@ -21,6 +22,7 @@ inline constexpr std::size_t kMaxKeyScriptBytes = host::kMaxKeyScriptBytes;
 
 struct CommandLine {
   std::string keys;  // the script itself, "-" for standard input, "@FILE" for a file
+  bool keys_given = false;
   std::optional<std::filesystem::path> out;
   std::optional<std::string> refuse_font;
   std::optional<std::string> refuse_driver;
@@ -35,7 +37,8 @@ struct UsageError {
 
 std::string_view usage_text();
 
-// The arguments after the program's name.
+// The arguments after the program's name: options as every program reads
+// them (host/common/option_reader.h), and one key script.
 std::variant<CommandLine, UsageError> parse_command_line(std::span<const std::string_view> args);
 
 // The script that the KEYS argument gives. From a file or standard input, one

@@ -9,9 +9,11 @@
 #include <string_view>
 #include <variant>
 
+#include "host/common/option_reader.h"
+
 namespace glimtok::sdl {
 
-inline constexpr int kUsageExitCode = 2;
+using host::kUsageExitCode;
 inline constexpr int kScaleMax = 16;
 inline constexpr int kVolumeMaxPercent = 100;
 
