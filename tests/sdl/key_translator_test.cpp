@@ -2,6 +2,7 @@
 
 #include "host/sdl/key_translator.h"
 
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 

@@ -1,11 +1,17 @@
 #include "host/sdl/key_translator.h"
 
+#include <SDL_keycode.h>
+
 #include <array>
+#include <type_traits>
 
 #include "host/sdl/cp437.h"
 #include "machine/bios_keys.h"
 
 namespace glimtok::sdl {
+
+static_assert(std::is_same_v<SDL_Keycode, std::int32_t>, "the header names SDL's key codes so");
+
 namespace {
 
 using machine::Modifier;
@@ -113,7 +119,7 @@ std::optional<machine::BiosKey> combination(SDL_Keycode keycode, std::uint16_t m
 
 }  // namespace
 
-KeyOutcome KeyTranslator::key_down(SDL_Keycode keycode, std::uint16_t modifiers) {
+KeyOutcome KeyTranslator::key_down(std::int32_t keycode, std::uint16_t modifiers) {
   KeyOutcome outcome;
   outcome.command = window_command(keycode, modifiers);
   if (outcome.command == WindowCommand::None) {

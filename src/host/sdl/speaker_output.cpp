@@ -9,9 +9,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace glimtok::sdl {
+
+static_assert(std::is_same_v<SDL_AudioDeviceID, std::uint32_t>, "the header keeps the id so");
+
 namespace {
 
 constexpr int kRequestedRateHz = 44100;
@@ -226,7 +230,7 @@ std::uint64_t SpeakerOutput::rendered_samples() {
   return generator_ ? generator_->position() : 0;
 }
 
-void SpeakerOutput::fill(void* self, Uint8* stream, int length_bytes) {
+void SpeakerOutput::fill(void* self, std::uint8_t* stream, int length_bytes) {
   auto& output = *static_cast<SpeakerOutput*>(self);
   std::lock_guard lock(output.mutex_);
   std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),

@@ -243,7 +243,11 @@ void Window::present(const machine::Picture& picture) {
   lost_ = false;
 
   const bool direct = is_xrgb(surface);
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  // A surface that cannot be locked keeps the last picture; the next present draws it all.
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    lost_ = true;
+    return;
+  }
   host::Target target{static_cast<std::uint32_t*>(surface->pixels), shown_.width, shown_.height,
                       surface->pitch / 4};
   if (!direct) {
@@ -251,23 +255,32 @@ void Window::present(const machine::Picture& picture) {
     target = {staging_.data(), shown_.width, shown_.height, shown_.width};
   }
   const host::RowSpan rows = scaler_.scale(picture, target);
+  bool drawn = true;
   if (!direct && !rows.empty()) {
-    SDL_ConvertPixels(shown_.width, rows.end - rows.first, SDL_PIXELFORMAT_RGB888,
-                      staging_.data() + static_cast<std::size_t>(rows.first) * shown_.width,
-                      shown_.width * 4, surface->format->format,
-                      static_cast<Uint8*>(surface->pixels) +
-                          static_cast<std::size_t>(rows.first) * surface->pitch,
-                      surface->pitch);
+    drawn = 0 ==
+            SDL_ConvertPixels(shown_.width, rows.end - rows.first, SDL_PIXELFORMAT_RGB888,
+                              staging_.data() + static_cast<std::size_t>(rows.first) * shown_.width,
+                              shown_.width * 4, surface->format->format,
+                              static_cast<Uint8*>(surface->pixels) +
+                                  static_cast<std::size_t>(rows.first) * surface->pitch,
+                              surface->pitch);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (!drawn) {
+    lost_ = true;
+    return;
+  }
 
+  int sent = 0;
   if (exposed_) {
-    SDL_UpdateWindowSurface(window_);
+    sent = SDL_UpdateWindowSurface(window_);
   } else if (!rows.empty()) {
     const SDL_Rect changed{0, rows.first, shown_.width, rows.end - rows.first};
-    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    sent = SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
   }
-  exposed_ = false;
+  // What did not reach the screen goes whole with the next present; until then
+  // the window shows what it showed.
+  exposed_ = sent != 0;
 }
 
 void Window::present_through_texture(const machine::Picture& picture) {
@@ -296,13 +309,18 @@ void Window::present_through_texture(const machine::Picture& picture) {
   if (rows.empty() && !exposed_) return;
   if (!rows.empty()) {
     const SDL_Rect changed{0, rows.first, width, rows.end - rows.first};
-    SDL_UpdateTexture(texture_, &changed,
-                      staging_.data() + static_cast<std::size_t>(rows.first) * width, width * 4);
+    if (SDL_UpdateTexture(texture_, &changed,
+                          staging_.data() + static_cast<std::size_t>(rows.first) * width,
+                          width * 4) != 0) {
+      lost_ = true;
+      return;
+    }
   }
   // What was presented before is gone from the back buffer: the whole texture goes each time.
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
-  exposed_ = false;
+  // A copy that fails leaves the last picture on screen until the next present.
+  exposed_ = SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0;
+  if (exposed_) return;
+  SDL_RenderPresent(renderer_);  // SDL 2 gives no result for this one
 }
 
 bool Window::fills_the_screen(WindowSize size) const {
@@ -313,10 +331,25 @@ bool Window::fills_the_screen(WindowSize size) const {
   return size.width >= screen.w && size.height >= screen.h;
 }
 
-void Window::toggle_fullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+std::optional<std::string> Window::toggle_fullscreen() {
+  const bool fullscreen = is_fullscreen();
+  if (SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    return SDL_GetError();
+  }
   lost_ = true;
+  return std::nullopt;
+}
+
+bool Window::is_fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool Window::is_maximized() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+void Window::show_ended() {
+  SDL_SetWindowTitle(window_, kEndedTitle);
 }
 
 }  // namespace glimtok::sdl

@@ -3,8 +3,6 @@
 // input, so the user's layout decides the letter; keys without a character,
 // and Alt and Ctrl combinations, come from key-down events.
 
-#include <SDL_keycode.h>
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -26,8 +24,8 @@ struct KeyOutcome {
 
 class KeyTranslator {
  public:
-  // A key-down event (also a repeat); `modifiers` are SDL's KMOD_ bits.
-  KeyOutcome key_down(SDL_Keycode keycode, std::uint16_t modifiers);
+  // A key-down event (also a repeat): SDL's key code (an SDLK_ value) and its KMOD_ bits.
+  KeyOutcome key_down(std::int32_t keycode, std::uint16_t modifiers);
   // A text input event: one key per character that code page 437 has.
   std::vector<machine::BiosKey> text(std::string_view utf8);
 

@@ -8,8 +8,6 @@
 // use: the host opens it for a tone and closes it after a second of silence,
 // so that no audio thread runs while nothing sounds.
 
-#include <SDL_audio.h>
-
 #include <chrono>
 
 #include <cstdint>
@@ -73,13 +71,13 @@ class SpeakerOutput {
   static constexpr auto kQuietBeforeClosing = std::chrono::seconds(1);
 
  private:
-  static void fill(void* self, Uint8* stream, int length_bytes);
+  static void fill(void* self, std::uint8_t* stream, int length_bytes);
   std::uint64_t stream_sample(Clock::time_point time) const;
   std::chrono::nanoseconds margin() const;
   std::uint64_t lead() const;  // lead_samples(), with the mutex held
   void close_device();
 
-  SDL_AudioDeviceID device_ = 0;
+  std::uint32_t device_ = 0;     // SDL's device id; 0 for none
   bool driver_started_ = false;  // SDL's audio, on the driver that gave a device
   bool unavailable_ = false;     // no driver gave one: the speaker stays silent
   // When the last sound ends as heard: its stop, a latency after the program

@@ -3,9 +3,6 @@
 // window's surface, no GPU renderer; on Wayland, where SDL 2 gives a window
 // no surface, into a texture as large as the window's pixels.
 
-#include <SDL_render.h>
-#include <SDL_video.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +12,11 @@
 #include "host/common/scaler.h"
 #include "host/sdl/drawable_size.h"
 #include "machine/display.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
 
 namespace glimtok::sdl {
 
@@ -69,17 +71,16 @@ class Window {
   void placed() {
     if (renderer_ != nullptr) exposed_ = true;
   }
-  void toggle_fullscreen();
-  bool is_fullscreen() const {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  }
-  bool is_maximized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+  // Into fullscreen or out of it; why not, when the window system refused.
+  std::optional<std::string> toggle_fullscreen();
+  bool is_fullscreen() const;
+  bool is_maximized() const;
   // The size it was opened with, which it has again outside fullscreen.
   WindowSize opened_size() const { return opened_size_; }
   // Whether a window of this size covers the whole screen it is on.
   bool fills_the_screen(WindowSize size) const;
   // The title says that the game is over.
-  void show_ended() { SDL_SetWindowTitle(window_, kEndedTitle); }
+  void show_ended();
 
  private:
   Window(SDL_Window* window, SDL_Renderer* renderer, WindowSize opened_size)

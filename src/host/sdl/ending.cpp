@@ -1,0 +1,66 @@
+#include "host/sdl/ending.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "machine/host.h"
+
+namespace glimtok::sdl {
+namespace {
+
+// A display that no longer answers (an X server stopped with SIGSTOP) can hold
+// the main thread in the event wait, where no wake-up reaches it, or in a
+// present. The end that a signal asks for comes without it after this long.
+constexpr auto kEndDeadline = std::chrono::milliseconds(250);
+
+// Ends the process after the deadline unless main has returned by then. The
+// speaker is silent already, and nothing of ours waits in a buffer.
+void end_by_the_deadline() {
+  std::thread([] {
+    std::this_thread::sleep_for(kEndDeadline);
+    std::_Exit(machine::kEndedFromOutsideExitCode);
+  }).detach();
+}
+
+// Whether Ctrl+C typed in the terminal that standard error writes to is shown
+// there as "^C" already: our controlling terminal (tcgetpgrp answers only for
+// that one), echoing control characters.
+bool terminal_echoes_ctrl_c() {
+  termios modes{};
+  if (::tcgetpgrp(STDERR_FILENO) < 0 || ::tcgetattr(STDERR_FILENO, &modes) != 0) return false;
+  return (modes.c_lflag & ECHO) != 0 && (modes.c_lflag & ECHOCTL) != 0;
+}
+
+}  // namespace
+
+void Ending::take_signals() {
+  signals_ = std::make_unique<SignalWatcher>(
+      [this](int signal, bool from_terminal) { on_signal(signal, from_terminal); });
+}
+
+void Ending::on_signal(int signal, bool from_terminal) {
+  if (signal == SIGINT) {
+    actions_.ctrl_break(from_terminal && terminal_echoes_ctrl_c());
+  } else {
+    actions_.silence();
+    if (!asked_.exchange(true)) end_by_the_deadline();
+  }
+  actions_.wake();
+}
+
+void Ending::end_if_asked() {
+  if (asked_) end_now();
+}
+
+void Ending::end_now() {
+  actions_.silence();
+  closed_ = true;
+  throw machine::ProgramExit{machine::kEndedFromOutsideExitCode};
+}
+
+}  // namespace glimtok::sdl

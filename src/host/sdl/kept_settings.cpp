@@ -1,0 +1,39 @@
+#include "host/sdl/kept_settings.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "host/common/standard_streams.h"
+
+namespace glimtok::sdl {
+
+KeptSettings::KeptSettings(const Options& options, const Settings& kept,
+                           std::optional<std::filesystem::path> file)
+    : kept_(kept), in_force_(with_options(kept, options)), file_(std::move(file)) {}
+
+void KeptSettings::window_resized(WindowSize size) {
+  if (size == window_size_) return;
+  window_size_ = size;
+  Settings changed = kept_;
+  changed.window_size = size;
+  save_if_changed(changed);
+}
+
+void KeptSettings::fullscreen_changed(bool fullscreen) {
+  Settings changed = kept_;
+  changed.fullscreen = fullscreen;
+  save_if_changed(changed);
+}
+
+void KeptSettings::save_if_changed(const Settings& changed) {
+  if (changed == kept_) return;
+  std::optional<std::string> why = "neither XDG_CONFIG_HOME nor HOME is set";
+  if (file_) why = save_settings(*file_, kept_, changed);
+  kept_ = changed;
+  if (!why || failure_said_) return;
+  failure_said_ = true;
+  host::write_all(STDERR_FILENO, "glimtok: cannot save the settings: " + *why + "\n");
+}
+
+}  // namespace glimtok::sdl
