@@ -1337,6 +1337,22 @@ TEST_F(GameWindow, RecordsPracticeTheCreditsAndThePoemToTheFarewell) {
             glimtok::testing::SpeakerLogLines(RunScript("3a{Left}qx2pxx").speaker));
 }
 
+TEST_F(GameWindow, ComposesTheAsciiCharactersOfDeadKeysAndTheComposeKeyAndNoOthers) {
+  const std::filesystem::path file = folder_.path() / "composed.keys";
+  ASSERT_NO_FATAL_FAILURE(
+      start_game({}, OutputTo::Captured, {"--quit-at-end", "--record", file.string()}));
+  expect_shows(screen_after(""), "the title menu");
+  // At the title menu every key is read, and ignored unless it is one of the menu's.
+  x_tool({"xdotool", "key", "dead_circumflex", "space", "dead_tilde", "dead_tilde", "Multi_key",
+          "A", "T", "dead_circumflex", "e", "Multi_key", "plus", "plus", "dead_acute", "space"});
+  press("x");
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  // The circumflex on e is no ASCII character, so the program never sees it.
+  EXPECT_EQ(recording_in(file).keys, keys_of("^~@#'x"));
+}
+
 class RecordedBreak : public GameWindow, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RecordedBreak, IsWrittenAsCtrlBreakAndReplaysTo255) {
