@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -471,20 +472,8 @@ TEST_F(GameWindow, ClosingItDuringTheLongPauseEndsTheGameWithin100ms) {
   EXPECT_EQ(error(), "");
 }
 
-TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
-  // SDL's disk driver waits 6 ms per buffer of 5.8 ms, so its stream runs
-  // a little behind the wall clock, as a real device never runs ahead of it.
-  const std::string audio = folder_.path() / "audio.raw";
-  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio), OutputTo::Captured, kQuitAtEnd));
-  expect_shows(screen_after(""), "the title menu");
-  for (const char* key : {"1", "a", "d", "i"}) press(key);
-  expect_shows(screen_after("1adi"), "the title menu after the match");
-  x_tool({"xdotool", "keydown", "x"});
-  const auto exit = wait_for_end();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 0);
-  EXPECT_EQ(error(), "");
-
+// The match 1, A, D, I as its sound reached the device: each length within 1 ms.
+void expect_the_matchs_sound(const std::string& audio) {
   const Capture sound = captured_audio(audio);
   const std::vector<glimtok::testing::Run>& runs = sound.runs;
   const std::vector<std::int16_t>& stream = sound.stream;
@@ -510,6 +499,60 @@ TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
   EXPECT_NEAR(glimtok::testing::sign_changes(stream, first_figure.start + 8820, 4410), 179, 1);
   EXPECT_NEAR(glimtok::testing::sign_changes(stream, second_figure.start, 8820), 239, 1);
   EXPECT_NEAR(glimtok::testing::sign_changes(stream, second_figure.start + 8820, 17640), 719, 1);
+}
+
+TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
+  // SDL's disk driver waits 6 ms per buffer of 5.8 ms, so its stream runs
+  // a little behind the wall clock, as a real device never runs ahead of it.
+  const std::string audio = folder_.path() / "audio.raw";
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio), OutputTo::Captured, kQuitAtEnd));
+  expect_shows(screen_after(""), "the title menu");
+  for (const char* key : {"1", "a", "d", "i"}) press(key);
+  expect_shows(screen_after("1adi"), "the title menu after the match");
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(error(), "");
+
+  expect_the_matchs_sound(audio);
+}
+
+// Busy threads on every core, for as long as they live.
+class Load {
+ public:
+  Load() {
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i) {
+      threads_.emplace_back([this] {
+        while (!stop_) {
+        }
+      });
+    }
+  }
+  ~Load() {
+    stop_ = true;
+    for (auto& thread : threads_) thread.join();
+  }
+
+ private:
+  std::atomic<bool> stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+TEST_F(GameWindow, SoundsAWholeMatchWithoutAGapOrALongerToneOnAMachineUnderLoad) {
+  const std::string audio = folder_.path() / "audio.raw";
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio), OutputTo::Captured, kQuitAtEnd));
+  expect_shows(screen_after(""), "the title menu");
+  {
+    const Load load;
+    for (const char* key : {"1", "a", "d", "i"}) press(key);
+    expect_shows(screen_after("1adi"), "the title menu after the match");
+  }
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  expect_the_matchs_sound(audio);
 }
 
 class FailedOutput : public GameWindow, public ::testing::WithParamInterface<OutputTo> {};
