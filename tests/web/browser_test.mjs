@@ -74,7 +74,7 @@ const kCases = [
    context: {viewport: {width: 400, height: 800}, deviceScaleFactor: 3.5, isMobile: true,
              hasTouch: true}},
   {name: 'sound_of_a_whole_match', script: '1CcHObGNaFMEdLKJi', press: ['1'],
-   thenType: 'CcHObGNaFMEdLKJi', sound: true},
+   thenType: 'CcHObGNaFMEdLKJi', sound: true, quietAfter: true},
   {name: 'window_resized_in_the_match', script: '1CcH', resizeTo: {width: 1700, height: 1340}},
   {name: 'device_pixel_ratio_1_5', script: '1CcH',
    context: {viewport: {width: 854, height: 680}, deviceScaleFactor: 1.5}},
@@ -117,6 +117,19 @@ function typeWhileStarting() {
 // Records every piece of sound that the page hands to Web Audio.
 function recordSound() {
   window.sounds = [];
+  // Audio contexts open now: made and not yet closed.
+  window.openContexts = 0;
+  const Context = window.AudioContext;
+  window.AudioContext = function(...args) {
+    const context = new Context(...args);
+    ++window.openContexts;
+    const close = context.close;
+    context.close = function() {
+      --window.openContexts;
+      return close.call(this);
+    };
+    return context;
+  };
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function(when, ...rest) {
     const wave = this.buffer.getChannelData(0);
@@ -278,6 +291,12 @@ async function check(browser, url, testCase, faults) {
       faults.push(`WebAssembly memory ${first} B after the first longest script, ${second} B ` +
                   'after the second');
     }
+  }
+  if (testCase.quietAfter || testCase.mute) {
+    // No audio context stays open a second and a half after the last sound, nor while muted.
+    await page.waitForTimeout(testCase.mute ? 0 : 1500);
+    const open = await page.evaluate(() => window.openContexts);
+    if (open) faults.push(`${open} audio contexts open after the sound`);
   }
   if (testCase.afterEnd) {
     const said = await page.evaluate((script) => glimtok.type(script), testCase.afterEnd);

@@ -105,6 +105,7 @@
         ended.hidden = false;
       }
       handle.state = states[state];
+      sound.programWaits(handle.state === 'waiting' || handle.state === 'ended');
     },
     present(pixels, width, height, first, end) {
       if (canvas.width !== width || canvas.height !== height) {
@@ -142,63 +143,17 @@
     },
   };
 
-  // Sound: allowed from the first key or tap on; silent while muted or hidden.
-  let audio = null;
-  let sources = [];
+  // Sound (audio.js): allowed from the first key or tap on; silent while muted or hidden.
+  const sound = Module.glimtokSound;
   mute.checked = localStorage.getItem('glimtok.mute') === '1';
-  function startAudio() {
-    if (!audio) {
-      try {
-        audio = new AudioContext({latencyHint: 'interactive'});
-      } catch (error) {
-        return;
-      }
-    }
-    if (audio.state === 'suspended' && !document.hidden) audio.resume();
-  }
-  function stopSounds() {
-    for (const source of sources) source.stop();
-    sources = [];
-  }
-  Module.glimtokAudio = {
-    now: () => (audio && !mute.checked && !document.hidden
-                    ? Math.round(audio.currentTime * audio.sampleRate) : -1),
-    rate: () => audio.sampleRate,
-    play(samples, start, loop) {
-      const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
-      const wave = buffer.getChannelData(0);
-      for (let i = 0; i < samples.length; ++i) wave[i] = samples[i] / 32768;
-      const source = audio.createBufferSource();
-      source.buffer = buffer;
-      source.loop = loop;
-      source.connect(audio.destination);
-      source.onended = () => {
-        sources = sources.filter((s) => s !== source);
-      };
-      source.start(start / audio.sampleRate);
-      sources.push(source);
-    },
-    stop: stopSounds,
-    cut(sample) {
-      for (const source of sources) if (source.loop) source.stop(sample / audio.sampleRate);
-    },
-  };
+  sound.setMuted(mute.checked);
   mute.addEventListener('change', () => {
     localStorage.setItem('glimtok.mute', mute.checked ? '1' : '0');
-    if (mute.checked) stopSounds();
-  });
-  document.addEventListener('visibilitychange', () => {
-    if (!audio) return;
-    if (document.hidden) {
-      stopSounds();
-      audio.suspend();
-    } else {
-      audio.resume();
-    }
+    sound.setMuted(mute.checked);
   });
 
   function press(key, code, modifiers) {
-    startAudio();
+    sound.start();
     const outcome = ready && call('glimtok_key_down', key, code, modifiers);
     if (Module.glimtokPeer) Module.glimtokPeer.key(key, code, modifiers, outcome);
     return outcome & 1;
