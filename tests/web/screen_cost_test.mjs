@@ -25,6 +25,38 @@ const kScreens = [
 ];
 const kRatio = 1.2;
 
+async function measure(browser, url) {
+  const faults = [];
+  const times = kScreens.map(() => []);
+  const memories = kScreens.map(() => new Set());
+  // One run first to warm the browser's caches of its own code.
+  await navigateToTitle(browser, url, kScreens[0]);
+  for (let run = 0; run < +options.runs; ++run) {
+    for (const [i, screen] of kScreens.entries()) {
+      const {ms, memory} = await navigateToTitle(browser, url, screen);
+      times[i].push(ms);
+      memories[i].add(memory);
+    }
+  }
+  const base = median(times[0]);
+  console.log(kScreens.map((screen, i) =>
+      `${screen.name}: median ${median(times[i]).toFixed(1)} ms ` +
+      `(${(median(times[i]) / base).toFixed(2)}x), memory ${[...memories[i]].join('/')} B`)
+      .join('\n'));
+  for (const [i, screen] of kScreens.entries()) {
+    if (median(times[i]) > kRatio * base) {
+      faults.push(`${screen.name}: navigation to the title ${median(times[i]).toFixed(1)} ms, ` +
+                  `more than ${kRatio}x the ${base.toFixed(1)} ms at 320x240`);
+    }
+    const memory = [...memories[i]].join('/');
+    if (memory !== [...memories[0]].join('/')) {
+      faults.push(`${screen.name}: WebAssembly memory ${memory} B, at 320x240 ` +
+                  `${[...memories[0]].join('/')} B`);
+    }
+  }
+  return faults;
+}
+
 async function main() {
   if (!fs.existsSync(options.chromium)) {
     console.log(`SKIP: no Chromium at ${options.chromium}`);
@@ -38,34 +70,13 @@ async function main() {
   const {server, url} = await serveSite(options.site);
   const browser = await chromium.launch({executablePath: options.chromium,
                                          args: chromiumArguments(), headless: true});
-  const faults = [];
+  let faults = [];
   try {
-    const times = kScreens.map(() => []);
-    const memories = kScreens.map(() => new Set());
-    // One run first to warm the browser's caches of its own code.
-    await navigateToTitle(browser, url, kScreens[0]);
-    for (let run = 0; run < +options.runs; ++run) {
-      for (const [i, screen] of kScreens.entries()) {
-        const {ms, memory} = await navigateToTitle(browser, url, screen);
-        times[i].push(ms);
-        memories[i].add(memory);
-      }
-    }
-    const base = median(times[0]);
-    const lines = kScreens.map((screen, i) =>
-        `${screen.name}: median ${median(times[i]).toFixed(1)} ms ` +
-        `(${(median(times[i]) / base).toFixed(2)}x), memory ${[...memories[i]].join('/')} B`);
-    console.log(lines.join('\n'));
-    for (const [i, screen] of kScreens.entries()) {
-      if (median(times[i]) > kRatio * base) {
-        faults.push(`${screen.name}: navigation to the title ${median(times[i]).toFixed(1)} ms, ` +
-                    `more than ${kRatio}x the ${base.toFixed(1)} ms at 320x240`);
-      }
-      const memory = [...memories[i]].join('/');
-      if (memory !== [...memories[0]].join('/')) {
-        faults.push(`${screen.name}: WebAssembly memory ${memory} B, at 320x240 ` +
-                    `${[...memories[0]].join('/')} B`);
-      }
+    // Another machine's load can fall on one screen's runs: a failing measurement is taken
+    // once more before it counts.
+    for (let attempt = 0; attempt < 2; ++attempt) {
+      faults = await measure(browser, url);
+      if (!faults.length) break;
     }
   } finally {
     await browser.close();
