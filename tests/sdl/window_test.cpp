@@ -139,6 +139,17 @@ void request_close(const std::string& display_name, unsigned long window) {
   XCloseDisplay(display);
 }
 
+// Destroys a window from a client of its own, as a hostile or confused program may.
+void destroy_window(const std::string& display_name, unsigned long window) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) throw std::runtime_error("cannot reach " + display_name);
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
+const std::string kWindowDestroyedLine = "glimtok: the window was destroyed by another program\n";
+
 // The speaker's stream as SDL's disk driver wrote it, from its first sound on.
 struct Capture {
   std::vector<std::int16_t> stream;
@@ -687,6 +698,7 @@ enum class Ending : std::uint8_t {
   WindowClosed,         // as a window manager's close button does
   ServerKilled,         // the X server ends
   WindowKilled,         // the connection cut, as xdotool windowkill does
+  WindowDestroyed,      // by another client
   SignalServerStopped,  // a signal while the X server is stopped
 };
 
@@ -695,7 +707,8 @@ struct FanfareEndCase {
   Ending ending;
   int signal = 0;
   milliseconds within = milliseconds(100);
-  bool display_gone = false;  // our line that says so on standard error
+  bool display_gone = false;      // our line that says so on standard error
+  bool window_destroyed = false;  // our line that says so on standard error
 };
 
 void PrintTo(const FanfareEndCase& end, std::ostream* out) {
@@ -731,6 +744,9 @@ TEST_P(EndInTheFanfare, EndsWithinItsLimitAt255AndCutsTheTone) {
     case Ending::WindowKilled:
       x_tool({"xdotool", "windowkill", window_});
       break;
+    case Ending::WindowDestroyed:
+      destroy_window(display_->name(), std::stoul(window_));
+      break;
   }
   const auto exit = wait_for_end();
   if (end.ending == Ending::SignalServerStopped) display_->signal_server(SIGCONT);
@@ -741,7 +757,8 @@ TEST_P(EndInTheFanfare, EndsWithinItsLimitAt255AndCutsTheTone) {
   EXPECT_EQ(output(), "");
   EXPECT_EQ(error(), end.display_gone
                          ? "glimtok: the display went away (DISPLAY=" + display_->name() + ")\n"
-                         : "");
+                     : end.window_destroyed ? kWindowDestroyedLine
+                                            : "");
 
   // The fanfare as far as it came, and nothing sounds after it stopped: its
   // first figure whole before a second one starts, the second never whole.
@@ -769,6 +786,8 @@ INSTANTIATE_TEST_SUITE_P(
         FanfareEndCase{"WindowClosed", Ending::WindowClosed},
         FanfareEndCase{"ServerKilled", Ending::ServerKilled, 0, milliseconds(100), true},
         FanfareEndCase{"WindowKilled", Ending::WindowKilled, 0, milliseconds(200), true},
+        FanfareEndCase{"WindowDestroyed", Ending::WindowDestroyed, 0, milliseconds(100), false,
+                       true},
         FanfareEndCase{"SIGTERMServerStopped", Ending::SignalServerStopped, SIGTERM,
                        milliseconds(500)},
         FanfareEndCase{"SIGHUPServerStopped", Ending::SignalServerStopped, SIGHUP,
@@ -1008,7 +1027,8 @@ INSTANTIATE_TEST_SUITE_P(
         LastScreenCase{"FarewellThenKey", "x", "x", 0, Answer::Key, 0, 0, ""},
         LastScreenCase{"FarewellThenClick", "x", "x", 0, Answer::Click, 0, 0, ""},
         LastScreenCase{"FarewellThenClose", "x", "x", 0, Answer::Close, 0, 0, ""},
-        LastScreenCase{"FarewellThenCtrlC", "x", "x", 0, Answer::Signal, SIGINT, 0, ""},
+        // Ctrl+C in the terminal ends the process, whatever the program's own code.
+        LastScreenCase{"FarewellThenCtrlC", "x", "x", 0, Answer::Signal, SIGINT, 255, ""},
         LastScreenCase{"FarewellThenSIGTERM", "x", "x", 0, Answer::Signal, SIGTERM, 255, ""},
         LastScreenCase{"FarewellThenSIGHUP", "x", "x", 0, Answer::Signal, SIGHUP, 255, ""},
         LastScreenCase{"CtrlPauseThenKey", "ctrl+Pause", "{CtrlBreak}", 0, Answer::Key, 0, 255,
@@ -1271,6 +1291,42 @@ TEST_F(GameWindow, PrintScreenWithASlowPicturesToolHoldsNoScreen) {
   EXPECT_EQ(screenshots_in(pictures / "Glim-Tok", 5).size(), 5u);
   ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("2x2xx"));
   EXPECT_EQ(error(), "");
+}
+
+// A window that another client destroys, at the title menu where the game sends
+// the display nothing, ends the game as a closed one does, and says so.
+TEST_F(GameWindow, DestroyedByAnotherClientEndsTheGameAt255InOneLine) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  expect_shows(screen_after(""), "the title menu");
+  const auto asked = std::chrono::steady_clock::now();
+  destroy_window(display_->name(), std::stoul(window_));
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 255);
+  EXPECT_EQ(exit->signal, 0);
+  EXPECT_LT(exit->when - asked, milliseconds(100));
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(error(), kWindowDestroyedLine);
+}
+
+// A second Ctrl+C while the first waits for the program's next key read (in
+// the fanfare and its pause) ends the process at once.
+TEST_F(GameWindow, SecondCtrlCInTheFanfareEndsTheGameAt255Within100ms) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  expect_shows(screen_after(""), "the title menu");
+  for (const char* key : {"1", "a", "d", "i"}) press(key);
+  expect_shows(screen_in_last_delay("1adi"), "the end of the match");
+  game_->send(SIGINT);
+  std::this_thread::sleep_for(milliseconds(200));
+  ASSERT_FALSE(game_->wait(milliseconds(0))) << "the first Ctrl+C ended it in the fanfare";
+  const auto second = std::chrono::steady_clock::now();
+  game_->send(SIGINT);
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 255);
+  EXPECT_EQ(exit->signal, 0);
+  EXPECT_LT(exit->when - second, milliseconds(100));
+  EXPECT_EQ(output(), "");
 }
 
 // What a recorded session's file holds: its keys without their waits, and the waits.

@@ -44,7 +44,8 @@ void Ending::take_signals() {
 }
 
 void Ending::on_signal(int signal, bool from_terminal) {
-  if (signal == SIGINT) {
+  // A Ctrl+C on one not yet taken, or at the last screen, is someone who wants out now.
+  if (signal == SIGINT && !at_last_screen_ && !actions_.ctrl_break_waiting()) {
     actions_.ctrl_break(from_terminal && terminal_echoes_ctrl_c());
   } else {
     actions_.silence();

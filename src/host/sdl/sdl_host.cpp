@@ -13,6 +13,7 @@
 #include "host/common/standard_streams.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/screenshot.h"
+#include "host/sdl/window_loss.h"
 
 namespace glimtok::sdl {
 using host::write_all;
@@ -62,6 +63,7 @@ SdlHost::SdlHost(const Options& options, const Settings& kept,
                      if (echoed) machine_.ctrl_break_echoed = true;
                      session_.press_ctrl_break(Clock::now());
                    },
+               .ctrl_break_waiting = [this] { return machine_.ctrl_break.load(); },
                .wake = [this] { wake_up_.wake(); }}) {
   const Settings& in_force = settings_.in_force();
   speaker_.set_volume(in_force.mute ? 0 : in_force.volume_percent);
@@ -158,10 +160,12 @@ int SdlHost::show_last_screen(int exit_code) {
   // Keys typed before the last screen was there are no answer to it.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
-  machine_.ctrl_break = false;
+  ending_.last_screen_begins();
+  // A Ctrl+Break that the program never took is a Ctrl+C at the last screen.
+  if (machine_.ctrl_break.exchange(false)) return machine::kEndedFromOutsideExitCode;
   showing_last_screen_ = true;
   try {
-    // Ctrl+C in the terminal answers it as a key in the window does.
+    // Or one that came as the last screen began.
     while (!last_screen_dismissed_ && !machine_.ctrl_break) {
       const auto now = Clock::now();
       present_if_needed(now);
@@ -170,10 +174,12 @@ int SdlHost::show_last_screen(int exit_code) {
   } catch (const machine::ProgramExit&) {
     return machine::kEndedFromOutsideExitCode;
   }
-  return exit_code;
+  return machine_.ctrl_break ? machine::kEndedFromOutsideExitCode : exit_code;
 }
 
 void SdlHost::handle(const SDL_Event& event) {
+  window_destroyed(event);
+  end_if_window_destroyed();
   if (showing_last_screen_) {
     dismiss_if_asked(event);
     ending_.end_if_asked();
@@ -227,6 +233,18 @@ void SdlHost::handle_pending_events() {
   if (!window_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
+  end_if_window_destroyed();
+}
+
+void SdlHost::end_if_window_destroyed() {
+  if (!window_ || window_destroyed_said_ || !window_destroyed()) return;
+  window_destroyed_said_ = true;
+  write_all(STDERR_FILENO, kWindowDestroyedLine);
+  if (showing_last_screen_) {
+    last_screen_dismissed_ = true;
+    return;
+  }
+  ending_.end_now();
 }
 
 void SdlHost::wait_for_event(std::optional<Clock::time_point> until) {
@@ -240,6 +258,7 @@ void SdlHost::wait_for_event(std::optional<Clock::time_point> until) {
   const int got = until ? SDL_WaitEventTimeout(&event, milliseconds_until(*until, Clock::now()))
                         : SDL_WaitEvent(&event);
   if (got) handle(event);
+  end_if_window_destroyed();
   ending_.end_if_asked();
 }
 

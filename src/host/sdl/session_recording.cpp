@@ -80,7 +80,7 @@ std::optional<host::ScriptKey> SessionPlayback::take_due(SessionClock::time_poin
 }
 
 std::variant<host::CompactKeyScript, std::string> load_recording(const std::filesystem::path& path,
-                                                                   int stop_fd) {
+                                                                 int stop_fd) {
   const std::string name = path.string();
   const auto refused = [&](std::string_view why) {
     return "cannot read the key script " + name + ": " + std::string(why);

@@ -15,6 +15,7 @@
 #include "host/sdl/drawable_size.h"
 #include "host/sdl/quiet_standard_error.h"
 #include "host/sdl/session_bus.h"
+#include "host/sdl/window_loss.h"
 #if defined(__linux__)
 #include "host/sdl/wayland_probe.h"
 #endif
@@ -209,6 +210,7 @@ std::unique_ptr<Window> Window::create(const WindowPlacement& placement, std::st
     }
   }
   SDL_StartTextInput();
+  watch_for_window_destruction(window);
   return std::unique_ptr<Window>(new Window(window, renderer, size));
 }
 

@@ -3,7 +3,9 @@
 // as closing the window does: the speaker falls silent at the signal, and the
 // program ends from the host's next call, with kEndedFromOutsideExitCode; a
 // deadline ends the process when that call does not come (a display that no
-// longer answers can hold the main thread). SIGINT is Ctrl+Break.
+// longer answers can hold the main thread). SIGINT is Ctrl+Break; a second
+// one while the first still waits for the program, or one at the last
+// screen, ends the run as SIGTERM does.
 
 #include <atomic>
 #include <functional>
@@ -19,6 +21,8 @@ class Ending {
     std::function<void()> silence;  // the speaker, at once
     // Ctrl+C from a terminal or a process; `echoed`: the terminal has shown "^C" already.
     std::function<void(bool echoed)> ctrl_break;
+    // Whether a Ctrl+Break still waits for the program to take it.
+    std::function<bool()> ctrl_break_waiting;
     std::function<void()> wake;  // the main thread, out of its wait
   };
 
@@ -36,6 +40,9 @@ class Ending {
   bool ended() const { return asked_ || closed_; }
   // Ends the program (throws machine::ProgramExit) if a signal has asked for it.
   void end_if_asked();
+  // From now on a Ctrl+C ends the run. Call it before taking a Ctrl+Break
+  // still waiting, so that none falls between.
+  void last_screen_begins() { at_last_screen_ = true; }
   // The window was closed: ends the program.
   [[noreturn]] void end_now();
 
@@ -44,6 +51,7 @@ class Ending {
 
   Actions actions_;
   std::atomic<bool> asked_{false};  // set by the signals' thread
+  std::atomic<bool> at_last_screen_{false};
   bool closed_ = false;
   std::unique_ptr<SignalWatcher> signals_;
 };

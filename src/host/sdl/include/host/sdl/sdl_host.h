@@ -87,6 +87,8 @@ class SdlHost final : public machine::Host {
   void toggle_fullscreen();
   // Print Screen: the screen as it stands into the pictures folder; a failure says so and no more.
   void take_screenshot();
+  // Another client destroyed the window: one line, then as when it is closed.
+  void end_if_window_destroyed();
 
   KeptSettings settings_;
   machine::Machine machine_{*this};
@@ -100,6 +102,7 @@ class SdlHost final : public machine::Host {
   bool output_is_terminal_ = false;
   bool showing_last_screen_ = false;
   bool last_screen_dismissed_ = false;
+  bool window_destroyed_said_ = false;
   ScreenshotSaver screenshots_;
 
   WakeUp wake_up_;

@@ -1,0 +1,60 @@
+#include "host/sdl/window_loss.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+#include <atomic>
+
+namespace glimtok::sdl {
+namespace {
+
+// Xlib's handler types: SDL has loaded Xlib, we do not link it.
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+
+// Xlib's handler is a plain function, so what it needs is kept here.
+std::atomic<::Window> watched_window{0};
+std::atomic<bool> destroyed{false};
+std::atomic<ErrorHandler> earlier_handler{nullptr};
+
+int on_x_error(Display* display, XErrorEvent* error) {
+  const ::Window watched = watched_window.load();
+  if (watched != 0 && error->resourceid == watched) {
+    destroyed = true;
+    return 0;
+  }
+  if (const ErrorHandler earlier = earlier_handler.load()) return earlier(display, error);
+  return 0;
+}
+
+}  // namespace
+
+void watch_for_window_destruction(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  const auto set_handler =
+      reinterpret_cast<SetErrorHandler>(::dlsym(RTLD_DEFAULT, "XSetErrorHandler"));
+  if (set_handler == nullptr) return;
+  watched_window = info.info.x11.window;
+  earlier_handler = set_handler(&on_x_error);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool window_destroyed(const SDL_Event& event) {
+  if (event.type == SDL_SYSWMEVENT && event.syswm.msg != nullptr &&
+      event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+    const XEvent& x_event = event.syswm.msg->msg.x11.event;
+    if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == watched_window.load()) {
+      destroyed = true;
+    }
+  }
+  return destroyed;
+}
+
+bool window_destroyed() {
+  return destroyed;
+}
+
+}  // namespace glimtok::sdl
