@@ -247,6 +247,29 @@ TEST(StandardKeys, AltWithALetterOrDigitAndCtrlWithALetterGiveTheirStandardCodes
 }
 
 // The upper half of the code page, checked against the C library's own table.
+TEST(ScreenshotKey, IsPrintScreenUnlessAnotherIsChosenWhichThenTypesNothing) {
+  KeyTranslator keys;
+  EXPECT_EQ(keys.key_down(SDLK_PRINTSCREEN, KMOD_NONE),
+            (KeyOutcome{std::nullopt, WindowCommand::Screenshot}));
+  EXPECT_EQ(keys.key_down(SDLK_F12, KMOD_NONE).key,
+            machine::bios_key(NamedKey::F12, Modifier::None));
+
+  keys.set_screenshot_key(machine::bios_key(NamedKey::F12, Modifier::None));
+  EXPECT_EQ(keys.key_down(SDLK_F12, KMOD_NONE),
+            (KeyOutcome{std::nullopt, WindowCommand::Screenshot}));
+  EXPECT_EQ(keys.key_down(SDLK_PRINTSCREEN, KMOD_NONE), KeyOutcome{});
+  // Only that key: Shift+F12 is the program's.
+  EXPECT_EQ(keys.key_down(SDLK_F12, KMOD_LSHIFT).key,
+            machine::bios_key(NamedKey::F12, Modifier::Shift));
+
+  // A chosen Alt+S: its letter's text that follows is no key either.
+  keys.set_screenshot_key(machine::alt_key('s'));
+  EXPECT_EQ(keys.key_down(SDLK_s, KMOD_LALT),
+            (KeyOutcome{std::nullopt, WindowCommand::Screenshot}));
+  EXPECT_TRUE(keys.text("s").empty());
+  EXPECT_EQ(keys.text("s").size(), 1u);
+}
+
 TEST(CodePage437, EveryUpperCodeComesBackFromItsUnicodeCharacter) {
   iconv_t converter = iconv_open("UTF-8", "CP437");
   ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));

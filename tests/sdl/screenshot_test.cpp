@@ -70,7 +70,7 @@ TEST(ScreenshotName, IsTheLocalDateAndTimeToTheMillisecond) {
   EXPECT_EQ(screenshot_name(kMoment), "Glim-Tok 2026-12-22 20-05-33.042.png");
 }
 
-TEST(SaveScreenshot, WritesThePictureAtItsOwnSizeAndNeverReplacesAnother) {
+TEST(SaveScreenshot, WritesEachPixelAsAnExactBlockAtFourByThreeAndNeverReplacesAnother) {
   const ScopedVariable utc("TZ", "UTC");
   const testing::ScratchFolder scratch("screenshot");
   const fs::path folder = scratch.path() / "Pictures" / "Glim-Tok";
@@ -81,12 +81,21 @@ TEST(SaveScreenshot, WritesThePictureAtItsOwnSizeAndNeverReplacesAnother) {
     ASSERT_TRUE(std::holds_alternative<fs::path>(second)) << std::get<std::string>(second);
     EXPECT_NE(std::get<fs::path>(first), std::get<fs::path>(second));
     const machine::Picture expected = machine::render_picture(video);
+    // 320x200 as 5x6 blocks, the 640x200 text screen as 5x12: 4:3 in any viewer.
+    const bool text = video.mode != machine::VideoMode::Graphics320;
+    const int block_height = text ? 12 : 6;
     for (const fs::path& path : {std::get<fs::path>(first), std::get<fs::path>(second)}) {
       const auto written = glimtok::testing::ReadPng(path);
       ASSERT_TRUE(written) << path;
-      EXPECT_EQ(written->width, expected.width);
-      EXPECT_EQ(written->height, expected.height);
-      EXPECT_EQ(written->rgb, expected.rgb) << path;
+      EXPECT_EQ(written->width, expected.width * 5);
+      EXPECT_EQ(written->height, expected.height * block_height);
+      EXPECT_EQ(written->width * 3, written->height * 4);
+      const auto source = glimtok::testing::FromBlocks(*written, 5, block_height);
+      ASSERT_TRUE(source) << "not exact blocks: " << path;
+      EXPECT_EQ(source->rgb, expected.rgb) << path;
+      const auto texts = glimtok::testing::PngTexts(path);
+      EXPECT_EQ(texts.contains("Source size") ? texts.at("Source size") : "(none)",
+                text ? "640x200 pixels, each a 5x12 block" : "320x200 pixels, each a 5x6 block");
     }
     fs::remove_all(folder);
   }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/bios_keys.h"
 #include "support/file_text.h"
 #include "support/scratch_folder.h"
 
@@ -150,6 +151,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"window-size = 640\": window-size takes WIDTHxHEIGHT, at least 320x240"},
         // A terminal's escape codes and a very long line are not shown as they are.
         DamagedCase{"ControlCharacters", "\x1b[31mred", "\"?[31mred\": not a key = value line"},
+        DamagedCase{"ScreenshotKeyACharacter", "screenshot-key = s",
+                    "\"screenshot-key = s\": screenshot-key takes PrintScreen or a named key "
+                    "such as F12 or Alt+S"},
+        DamagedCase{"ScreenshotKeyUnknown", "screenshot-key = Print",
+                    "\"screenshot-key = Print\": screenshot-key takes PrintScreen or a named key "
+                    "such as F12 or Alt+S"},
+        DamagedCase{"ScreenshotKeyTwo", "screenshot-key = F1}{F2",
+                    "\"screenshot-key = F1}{F2\": screenshot-key takes PrintScreen or a named "
+                    "key such as F12 or Alt+S"},
         DamagedCase{"LongLine", std::string(100, 'a'),
                     "\"" + std::string(60, 'a') + "...\": not a key = value line"}),
     [](const auto& info) { return info.param.name; });
@@ -293,6 +303,29 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"AfterAByteOrderMark", "\xef\xbb\xbfmute = no\n",
                  [](Settings& s) { s.mute = true; }, "\xef\xbb\xbfmute = yes\n"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(SettingsText, TakesAScreenshotKeyByItsKeyScriptNameOrPrintScreen) {
+  struct Case {
+    std::string_view value;
+    std::optional<machine::BiosKey> key;
+  };
+  for (const Case& c :
+       {Case{"F12", machine::bios_key(machine::NamedKey::F12, machine::Modifier::None)},
+        Case{"Shift+F5", machine::bios_key(machine::NamedKey::F5, machine::Modifier::Shift)},
+        Case{"Alt+S", machine::alt_key('S')}, Case{"Ctrl+P", machine::ctrl_key('P')},
+        Case{"Esc", machine::bios_key(machine::NamedKey::Esc, machine::Modifier::None)},
+        Case{"PrintScreen", std::nullopt}}) {
+    const ReadSettings read =
+        parse_settings("screenshot-key = " + std::string(c.value) + "\n", "settings");
+    EXPECT_TRUE(read.skipped.empty()) << c.value;
+    EXPECT_EQ(read.settings.screenshot_key, c.key) << c.value;
+    // Written back as it was read.
+    Settings chosen;
+    chosen.screenshot_key = c.key;
+    const std::string written = edit_settings("", {}, chosen);
+    EXPECT_EQ(written, c.key ? "screenshot-key = " + std::string(c.value) + "\n" : "") << c.value;
+  }
+}
 
 TEST(SettingsText, NamesAKeyGivenTwiceOnceAndTheLastHolds) {
   const ReadSettings read =

@@ -37,6 +37,7 @@
 #include "host/common/key_script.h"
 #include "host/common/scaler.h"
 #include "host/replay/replay.h"
+#include "host/sdl/screenshot.h"
 #include "host/sdl/settings.h"
 #include "host/sdl/speaker_output.h"
 #include "machine/display.h"
@@ -268,6 +269,15 @@ class GameWindow : public ::testing::Test {
     auto picture = glimtok::testing::ReadPng(out / "final.png");
     EXPECT_TRUE(picture) << "no final.png for " << script;
     return picture.value_or(machine::Picture{});
+  }
+
+  // Waits until the window's title is the one given.
+  void expect_title(const std::string& title) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (window_title() != title && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_EQ(window_title(), title);
   }
 
   std::string window_title() {
@@ -1218,7 +1228,10 @@ TEST_F(GameWindow, PrintScreenSavesTheTitleAndThePoemAsTheReplaysSnapshotsAndTyp
   const std::filesystem::path pictures = home / "Pictures" / "Glim-Tok";
   expect_shows(screen_after(""), "the title menu");
   press("Print");
-  ASSERT_EQ(screenshots_in(pictures, 1).size(), 1u);
+  const auto first = screenshots_in(pictures, 1);
+  ASSERT_EQ(first.size(), 1u);
+  // Said once, in the title bar.
+  expect_title("Glim-Tok - saved " + first[0].filename().string());
   press("2");
   press("p");
   expect_shows(screen_after("2p"), "the poem");
@@ -1235,11 +1248,37 @@ TEST_F(GameWindow, PrintScreenSavesTheTitleAndThePoemAsTheReplaysSnapshotsAndTyp
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto saved = glimtok::testing::ReadPng(files[i]);
     ASSERT_TRUE(saved) << files[i];
+    // Each pixel of the replay's snapshot as an exact block, 4:3 in any viewer.
     const machine::Picture expected = machine::render_picture(screen_after(scripts[i]));
-    EXPECT_EQ(saved->width, expected.width) << files[i];
-    EXPECT_EQ(saved->height, expected.height) << files[i];
-    EXPECT_EQ(saved->rgb, expected.rgb) << files[i];
+    const BlockSize block = four_by_three_block(expected.width, expected.height);
+    EXPECT_EQ(saved->width, expected.width * block.width) << files[i];
+    EXPECT_EQ(saved->height, expected.height * block.height) << files[i];
+    EXPECT_EQ(saved->width * 3, saved->height * 4) << files[i];
+    const auto source = glimtok::testing::FromBlocks(*saved, block.width, block.height);
+    ASSERT_TRUE(source) << "not exact blocks: " << files[i];
+    EXPECT_EQ(source->rgb, expected.rgb) << files[i];
   }
+}
+
+TEST_F(GameWindow, AChosenScreenshotKeySavesThePictureAndNeverReachesTheProgram) {
+  const std::filesystem::path home = folder_.path() / "home";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(folder_.path() / "config" / "glimtok");
+  std::ofstream(folder_.path() / "config" / "glimtok" / "settings") << "screenshot-key = Alt+S\n";
+  ASSERT_NO_FATAL_FAILURE(start_game(
+      {{"HOME", home.string()}, {"XDG_CONFIG_HOME", (folder_.path() / "config").string()}}));
+  const std::filesystem::path pictures = home / "Pictures" / "Glim-Tok";
+  expect_shows(screen_after(""), "the title menu");
+  press("Print");
+  press("alt+s");
+  const auto files = screenshots_in(pictures, 1);
+  ASSERT_EQ(files.size(), 1u);
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(screenshots_in(pictures, 1).size(), 1u) << "Print Screen saved one too";
+  expect_title("Glim-Tok - saved " + files[0].filename().string());
+  // Had Alt+S reached the program, the title menu would have read it before x.
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("x"));
+  EXPECT_EQ(error(), "");
 }
 
 TEST_F(GameWindow, PrintScreenThatCannotSaveSaysSoInOneLineAndTheGameGoesOn) {

@@ -3,7 +3,10 @@
 #include <png.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace glimtok::testing {
@@ -67,6 +70,44 @@ std::optional<machine::Picture> ReadPng(const std::filesystem::path& path) {
                           bytes[i + 2]);
   }
   return picture;
+}
+
+std::optional<machine::Picture> FromBlocks(const machine::Picture& picture, int block_width,
+                                           int block_height) {
+  if (picture.width % block_width != 0 || picture.height % block_height != 0) return std::nullopt;
+  machine::Picture source{picture.width / block_width, picture.height / block_height, {}};
+  source.rgb.resize(static_cast<std::size_t>(source.width) * source.height);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const std::uint32_t block_colour =
+          picture.at(x / block_width * block_width, y / block_height * block_height);
+      if (picture.at(x, y) != block_colour) return std::nullopt;
+      source.rgb[static_cast<std::size_t>(y / block_height) * source.width + x / block_width] =
+          block_colour;
+    }
+  }
+  return source;
+}
+
+std::map<std::string, std::string> PngTexts(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::map<std::string, std::string> texts;
+  // After the 8-byte signature: length, type, data and CRC for each chunk.
+  std::size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    std::size_t length = 0;
+    for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(bytes[at + i]);
+    if (at + 12 + length > bytes.size()) break;
+    const std::string type = bytes.substr(at + 4, 4);
+    if (type == "tEXt") {
+      const std::string data = bytes.substr(at + 8, length);
+      const std::size_t zero = data.find('\0');
+      if (zero != std::string::npos) texts[data.substr(0, zero)] = data.substr(zero + 1);
+    }
+    at += 12 + length;
+  }
+  return texts;
 }
 
 }  // namespace glimtok::testing

@@ -81,7 +81,7 @@ void quiet_warning(png_structp, png_const_charp) {}
 // libpng reports errors by longjmp, so everything that needs destroying lives
 // outside the function that sets the jump.
 bool encode(std::FILE* file, const machine::Picture& picture, const Encoding& encoding,
-            std::vector<png_bytep>& rows) {
+            std::vector<png_bytep>& rows, std::vector<png_text>& texts) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &quiet_error, &quiet_warning);
   if (png == nullptr) return false;
@@ -99,6 +99,7 @@ bool encode(std::FILE* file, const machine::Picture& picture, const Encoding& en
   if (!encoding.palette.empty()) {
     png_set_PLTE(png, info, encoding.palette.data(), static_cast<int>(encoding.palette.size()));
   }
+  if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
@@ -109,7 +110,7 @@ bool encode(std::FILE* file, const machine::Picture& picture, const Encoding& en
 }  // namespace
 
 bool write_png(const std::filesystem::path& path, const machine::Picture& picture,
-               std::string* error) {
+               std::string* error, const std::vector<PngText>& texts) {
   auto fail = [&](std::string why) {
     if (error != nullptr) *error = path.string() + ": " + why;
     return false;
@@ -119,9 +120,16 @@ bool write_png(const std::filesystem::path& path, const machine::Picture& pictur
   Encoding encoding = encoding_of(picture);
   std::vector<png_bytep> rows =
       row_pointers(encoding.bytes, picture.width, picture.height, encoding.channels);
+  std::vector<png_text> chunks(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+    chunks[i].key = const_cast<char*>(texts[i].first.c_str());
+    chunks[i].text = const_cast<char*>(texts[i].second.c_str());
+    chunks[i].text_length = texts[i].second.size();
+  }
   // A failed write inside libpng leaves the system's reason in errno.
   errno = 0;
-  if (!encode(file.get(), picture, encoding, rows)) {
+  if (!encode(file.get(), picture, encoding, rows, chunks)) {
     return fail(errno != 0 ? std::strerror(errno) : "cannot encode the picture");
   }
   if (std::fclose(file.release()) != 0) return fail(std::strerror(errno));

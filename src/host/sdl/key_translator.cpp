@@ -120,6 +120,15 @@ std::optional<machine::BiosKey> combination(SDL_Keycode keycode, std::uint16_t m
 }  // namespace
 
 KeyOutcome KeyTranslator::key_down(std::int32_t keycode, std::uint16_t modifiers) {
+  KeyOutcome outcome = program_key_down(keycode, modifiers);
+  if (!screenshot_key_) return outcome;
+  // Print Screen gives way to the chosen key, which then types nothing.
+  if (outcome.command == WindowCommand::Screenshot) outcome.command = WindowCommand::None;
+  if (outcome.key == screenshot_key_) outcome = {std::nullopt, WindowCommand::Screenshot};
+  return outcome;
+}
+
+KeyOutcome KeyTranslator::program_key_down(std::int32_t keycode, std::uint16_t modifiers) {
   KeyOutcome outcome;
   outcome.command = window_command(keycode, modifiers);
   if (outcome.command == WindowCommand::None) {

@@ -15,7 +15,9 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <numeric>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -124,12 +126,15 @@ bool reserve(const fs::path& path, int& error) {
   return true;
 }
 
-void save_or_say_why(const machine::VideoMemory& video, const fs::path& folder,
-                     std::chrono::system_clock::time_point when) {
-  const auto saved = save_screenshot(video, folder, when);
+// The file written, or nothing when the reason was said.
+std::optional<fs::path> save_or_say_why(const machine::VideoMemory& video, const fs::path& folder,
+                                        std::chrono::system_clock::time_point when) {
+  auto saved = save_screenshot(video, folder, when);
   if (const auto* why = std::get_if<std::string>(&saved)) {
     host::write_all(STDERR_FILENO, "glimtok: cannot save the screenshot: " + *why + "\n");
+    return std::nullopt;
   }
+  return std::get<fs::path>(std::move(saved));
 }
 
 }  // namespace
@@ -157,6 +162,27 @@ std::string screenshot_name(std::chrono::system_clock::time_point when) {
   return text.data();
 }
 
+BlockSize four_by_three_block(int width, int height) {
+  // width * a : height * b = 4 : 3, in the smallest whole a and b.
+  const int across = 4 * height;
+  const int down = 3 * width;
+  const int common = std::gcd(across, down);
+  return {across / common, down / common};
+}
+
+machine::Picture in_four_by_three_blocks(const machine::Picture& picture) {
+  const BlockSize block = four_by_three_block(picture.width, picture.height);
+  machine::Picture blocks{picture.width * block.width, picture.height * block.height, {}};
+  blocks.rgb.resize(static_cast<std::size_t>(blocks.width) * blocks.height);
+  for (int y = 0; y < blocks.height; ++y) {
+    const std::uint32_t* source =
+        picture.rgb.data() + static_cast<std::size_t>(y / block.height) * picture.width;
+    std::uint32_t* row = blocks.rgb.data() + static_cast<std::size_t>(y) * blocks.width;
+    for (int x = 0; x < blocks.width; ++x) row[x] = source[x / block.width];
+  }
+  return blocks;
+}
+
 std::variant<fs::path, std::string> save_screenshot(const machine::VideoMemory& video,
                                                     const fs::path& folder,
                                                     std::chrono::system_clock::time_point when) {
@@ -173,8 +199,15 @@ std::variant<fs::path, std::string> save_screenshot(const machine::VideoMemory& 
     }
     path = folder / (stem + " (" + std::to_string(number) + ").png");
   }
+  const machine::Picture picture = machine::render_picture(video);
+  const BlockSize block = four_by_three_block(picture.width, picture.height);
+  const std::vector<record::PngText> texts = {
+      {"Software", "Glim-Tok"},
+      {"Source size", std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                          " pixels, each a " + std::to_string(block.width) + "x" +
+                          std::to_string(block.height) + " block"}};
   std::string why;
-  if (!record::write_png(path, machine::render_picture(video), &why)) {
+  if (!record::write_png(path, in_four_by_three_blocks(picture), &why, texts)) {
     std::error_code ignored;
     fs::remove(path, ignored);
     return why;
@@ -187,13 +220,36 @@ struct ScreenshotSaver::Shared {
     machine::VideoMemory video;
     std::chrono::system_clock::time_point when;
   };
+  std::function<void()> woken;
   std::mutex mutex;
+  std::optional<fs::path> saved;  // the last file saved, until taken
   bool asked = false;
   std::optional<fs::path> folder;
   std::vector<Press> waiting;  // the presses before the answer
 };
 
-ScreenshotSaver::ScreenshotSaver() : shared_(std::make_shared<Shared>()) {}
+namespace {
+
+void keep(ScreenshotSaver::Shared& shared, std::optional<fs::path> saved) {
+  if (!saved) return;
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.saved = std::move(saved);
+  }
+  if (shared.woken) shared.woken();
+}
+
+}  // namespace
+
+ScreenshotSaver::ScreenshotSaver(std::function<void()> woken)
+    : shared_(std::make_shared<Shared>()) {
+  shared_->woken = std::move(woken);
+}
+
+std::optional<fs::path> ScreenshotSaver::take_saved() {
+  std::lock_guard lock(shared_->mutex);
+  return std::exchange(shared_->saved, std::nullopt);
+}
 
 void ScreenshotSaver::save(const machine::VideoMemory& video,
                            std::chrono::system_clock::time_point when) {
@@ -201,7 +257,7 @@ void ScreenshotSaver::save(const machine::VideoMemory& video,
   if (shared_->folder) {
     const fs::path folder = *shared_->folder;
     lock.unlock();
-    save_or_say_why(video, folder, when);
+    keep(*shared_, save_or_say_why(video, folder, when));
     return;
   }
   shared_->waiting.push_back({video, when});
@@ -215,7 +271,9 @@ void ScreenshotSaver::save(const machine::VideoMemory& video,
       shared->folder = folder;
       waiting.swap(shared->waiting);
     }
-    for (const Shared::Press& press : waiting) save_or_say_why(press.video, folder, press.when);
+    for (const Shared::Press& press : waiting) {
+      keep(*shared, save_or_say_why(press.video, folder, press.when));
+    }
   }).detach();
 }
 

@@ -51,12 +51,20 @@ std::optional<SdlHost::Clock::time_point> earliest(std::optional<SdlHost::Clock:
   return std::min(*a, *b);
 }
 
+// From any thread, and harmless once the window is gone: no host is reached.
+void wake_for_saved_picture() {
+  SDL_Event woken{};
+  woken.type = SDL_USEREVENT;
+  SDL_PushEvent(&woken);
+}
+
 }  // namespace
 
 SdlHost::SdlHost(const Options& options, const Settings& kept,
                  std::optional<std::filesystem::path> settings_file)
     : settings_(options, kept, std::move(settings_file)),
       output_is_terminal_(::isatty(STDOUT_FILENO) == 1),
+      screenshots_(&wake_for_saved_picture),
       ending_({.silence = [this] { speaker_.silence(); },
                .ctrl_break =
                    [this](bool echoed) {
@@ -67,6 +75,7 @@ SdlHost::SdlHost(const Options& options, const Settings& kept,
                .wake = [this] { wake_up_.wake(); }}) {
   const Settings& in_force = settings_.in_force();
   speaker_.set_volume(in_force.mute ? 0 : in_force.volume_percent);
+  keys_.set_screenshot_key(in_force.screenshot_key);
   host::prepare_standard_streams();
   // Before any other thread reads the environment.
   forget_empty_driver_variables();
@@ -180,6 +189,9 @@ int SdlHost::show_last_screen(int exit_code) {
 void SdlHost::handle(const SDL_Event& event) {
   window_destroyed(event);
   end_if_window_destroyed();
+  if (auto saved = screenshots_.take_saved(); saved && window_) {
+    window_->show_saved(saved->filename().string());
+  }
   if (showing_last_screen_) {
     dismiss_if_asked(event);
     ending_.end_if_asked();

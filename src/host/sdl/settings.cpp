@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/common/key_script.h"
 #include "host/common/standard_streams.h"
 
 namespace glimtok::sdl {
@@ -96,7 +97,34 @@ std::optional<std::string> write_volume(const Settings& settings) {
   return std::to_string(settings.volume_percent);
 }
 
-constexpr std::array<Key, 5> kKeys = {{
+constexpr std::string_view kPrintScreen = "PrintScreen";
+
+// A key of the key scripts by its name without braces ("F12", "Alt+S", "Ctrl+P"),
+// or Print Screen; not a key that types a printable character, which the window
+// takes from text input rather than from the key itself.
+bool read_screenshot_key(Settings& settings, std::string_view text) {
+  if (text == kPrintScreen) {
+    settings.screenshot_key.reset();
+    return true;
+  }
+  if (text.empty() || text.find_first_of("{}") != std::string_view::npos) return false;
+  const auto parsed = host::parse_key_script("{" + std::string(text) + "}");
+  const auto* keys = std::get_if<std::vector<host::ScriptKey>>(&parsed);
+  if (keys == nullptr || keys->size() != 1 || keys->front().ctrl_break) return false;
+  const machine::BiosKey key = keys->front().key;
+  if (key.character >= 0x20 && key.character < 0x7f) return false;
+  settings.screenshot_key = key;
+  return true;
+}
+
+std::optional<std::string> write_screenshot_key(const Settings& settings) {
+  if (!settings.screenshot_key) return std::nullopt;
+  const auto text = host::script_text({*settings.screenshot_key});
+  if (!text || text->size() < 2) return std::nullopt;
+  return text->substr(1, text->size() - 2);
+}
+
+constexpr std::array<Key, 6> kKeys = {{
     {"fullscreen", "yes or no", &read_yes_no<&Settings::fullscreen>,
      &write_yes_no<&Settings::fullscreen>},
     {"window-size", "WIDTHxHEIGHT, at least 320x240", &read_size, &write_size},
@@ -104,6 +132,8 @@ constexpr std::array<Key, 5> kKeys = {{
     {"mute", "yes or no", &read_yes_no<&Settings::mute>, &write_yes_no<&Settings::mute>},
     {"quit-at-end", "yes or no", &read_yes_no<&Settings::quit_at_end>,
      &write_yes_no<&Settings::quit_at_end>},
+    {"screenshot-key", "PrintScreen or a named key such as F12 or Alt+S", &read_screenshot_key,
+     &write_screenshot_key},
 }};
 
 const Key* find_key(std::string_view name) {

@@ -350,7 +350,12 @@ bool Window::is_maximized() const {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
+void Window::show_saved(const std::string& name) {
+  if (!ended_) SDL_SetWindowTitle(window_, (kTitle + std::string(" - saved ") + name).c_str());
+}
+
 void Window::show_ended() {
+  ended_ = true;
   SDL_SetWindowTitle(window_, kEndedTitle);
 }
 

@@ -24,15 +24,22 @@ struct KeyOutcome {
 
 class KeyTranslator {
  public:
+  // The key that saves the picture (a Screenshot command) in place of Print Screen,
+  // and so never reaches the program; none for Print Screen itself.
+  void set_screenshot_key(std::optional<machine::BiosKey> key) { screenshot_key_ = key; }
   // A key-down event (also a repeat): SDL's key code (an SDLK_ value) and its KMOD_ bits.
   KeyOutcome key_down(std::int32_t keycode, std::uint16_t modifiers);
   // A text input event: one key per character that code page 437 has.
   std::vector<machine::BiosKey> text(std::string_view utf8);
 
  private:
+  // What the press is with Print Screen as the screenshot key.
+  KeyOutcome program_key_down(std::int32_t keycode, std::uint16_t modifiers);
+
   // The last key-down gave its key itself, so the text that SDL sends for the
   // same press (an Alt+letter's letter) must not become a second key.
   bool text_taken_ = false;
+  std::optional<machine::BiosKey> screenshot_key_;
 };
 
 }  // namespace glimtok::sdl

@@ -103,6 +103,7 @@ class SdlHost final : public machine::Host {
   bool showing_last_screen_ = false;
   bool last_screen_dismissed_ = false;
   bool window_destroyed_said_ = false;
+  // A saved picture wakes the event loop, which names it in the title.
   ScreenshotSaver screenshots_;
 
   WakeUp wake_up_;

@@ -11,6 +11,7 @@
 
 #include "host/sdl/command_line.h"
 #include "host/sdl/window.h"
+#include "machine/keyboard.h"
 
 namespace glimtok::sdl {
 
@@ -22,6 +23,9 @@ struct Settings {
   int volume_percent = kVolumeMaxPercent;
   bool mute = false;
   bool quit_at_end = false;
+  // The key that saves the picture in place of Print Screen, which desktops take for
+  // themselves; it no longer reaches the program.
+  std::optional<machine::BiosKey> screenshot_key;
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -81,6 +81,8 @@ class Window {
   bool fills_the_screen(WindowSize size) const;
   // The title says that the game is over.
   void show_ended();
+  // The title names the picture just saved, until the game ends; then it says that.
+  void show_saved(const std::string& name);
 
  private:
   Window(SDL_Window* window, SDL_Renderer* renderer, WindowSize opened_size)
@@ -104,6 +106,7 @@ class Window {
   DrawableSize shown_{0, 0};
   bool lost_ = true;
   bool exposed_ = false;
+  bool ended_ = false;
 };
 
 }  // namespace glimtok::sdl
