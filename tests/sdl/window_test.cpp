@@ -1564,6 +1564,53 @@ TEST_F(GameWindow, WatchOfARecordingThatEndsWithXEndsWithTheFarewell) {
   EXPECT_EQ(error(), "");
 }
 
+// Seventeen keys come due in the fanfare's pause, two more than the buffer holds:
+// a recording's keys wait for room, since the program read every one of them.
+TEST_F(GameWindow, WatchKeepsEveryKeyThatCameDueWhileTheBufferWasFull) {
+  const std::string keys =
+      "1{Wait 100}a{Wait 100}d{Wait 100}i{Wait 1500}" + std::string(15, 'z') + "xx";
+  const std::filesystem::path file = folder_.path() / "typed-ahead.keys";
+  std::ofstream(file) << keys;
+  ASSERT_NO_FATAL_FAILURE(
+      start_game({}, OutputTo::Captured, {"--quit-at-end", "--watch", file.string()}));
+  const auto exit = wait_for_end(milliseconds(10000));
+  ASSERT_TRUE(exit) << "a key was lost: the farewell never came";
+  EXPECT_EQ(exit->code, 0);
+  const replay::ReplayResult replayed = RunScript(keys);
+  EXPECT_EQ(replayed.exit_code, 0);
+  EXPECT_EQ(output(), replayed.standard_output);
+  EXPECT_EQ(error(), "");
+}
+
+// Each click within a millisecond says little of a delay a little too long for
+// every tone; their mean over a whole match says it to a tenth of one.
+TEST_F(GameWindow, SoundsTheClicksOfALongMatchWithoutBias) {
+  const std::filesystem::path file = folder_.path() / "long-match.keys";
+  {
+    std::ofstream keys(file);
+    keys << "1";
+    for (char circle : std::string("cbahgfedonmlkji")) keys << "{Wait 150}" << circle;
+    keys << "{Wait 5000}x";
+  }
+  const std::string audio = folder_.path() / "audio.raw";
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio), OutputTo::Captured,
+                                     {"--quit-at-end", "--watch", file.string()}));
+  const auto exit = wait_for_end(milliseconds(15000));
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  const Capture sound = captured_audio(audio);
+  // Fifteen clicks, each followed by the silence until the next key, then the fanfare.
+  ASSERT_GE(sound.runs.size(), 30u);
+  double total_error = 0;
+  for (std::size_t click = 0; click < 15; ++click) {
+    const glimtok::testing::Run& run = sound.runs[2 * click];
+    ASSERT_TRUE(run.sounding) << "click " << click + 1;
+    EXPECT_NEAR(run.length, kClickSamples, kMillisecondSamples) << "click " << click + 1;
+    total_error += run.length - kClickSamples;
+  }
+  EXPECT_NEAR(total_error / 15, 0.0, kMillisecondSamples / 10) << "the clicks' mean error";
+}
+
 // The settings file: the game's own under the test's folder, with a window
 // manager that grants fullscreen as a desktop's does.
 class SettingsWindow : public GameWindow {
