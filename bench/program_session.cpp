@@ -15,7 +15,7 @@ void AtTheTitle(const std::function<void(ProgramSession&)>& body) {
     body(session);
     throw machine::ProgramExit{0};
   };
-  RunProgram(session.machine());
+  RunProgram(session.machine(), session.words_);
 }
 
 }  // namespace glimtok::bench

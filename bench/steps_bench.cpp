@@ -34,6 +34,7 @@ void PracticeStepShadingRowOfSeven(benchmark::State& state) {
     session.type(kIdleKey);
     PracticeTurn();
     const machine::VideoMemory empty_board = video;
+    const graphics::ScreenWords empty_board_words = session.words();
     session.type(kRowOfSeven);
     PracticeTurn();
     if (video.pixels == empty_board.pixels) state.SkipWithError("the step shaded nothing");
@@ -41,6 +42,7 @@ void PracticeStepShadingRowOfSeven(benchmark::State& state) {
     for (auto _ : state) {
       state.PauseTiming();
       video = empty_board;
+      session.words() = empty_board_words;
       state.ResumeTiming();
       PracticeTurn();
       benchmark::DoNotOptimize(video.pixels.data());
@@ -49,8 +51,10 @@ void PracticeStepShadingRowOfSeven(benchmark::State& state) {
 }
 BENCHMARK(PracticeStepShadingRowOfSeven)->Unit(benchmark::kMicrosecond);
 
-void ResetMatch(machine::VideoMemory& video, const machine::VideoMemory& opening) {
-  video = opening;
+void ResetMatch(ProgramSession& session, const machine::VideoMemory& opening,
+                const graphics::ScreenWords& opening_words) {
+  session.machine().video = opening;
+  session.words() = opening_words;
   Taken.fill(0);
   ModeMarker = "NosePick";
   PlayerOneState = "On";
@@ -70,14 +74,15 @@ void MatchStepShadingRowOfSeven(benchmark::State& state) {
     session.type(kIdleKey);
     TwoPlayerTurn();
     const machine::VideoMemory opening = video;
-    ResetMatch(video, opening);
+    const graphics::ScreenWords opening_words = session.words();
+    ResetMatch(session, opening, opening_words);
     session.type(kRowOfSeven);
     TwoPlayerTurn();
     if (!BottomRowTaken() || PlayerTwoState != "On") state.SkipWithError("the move was not made");
 
     for (auto _ : state) {
       state.PauseTiming();
-      ResetMatch(video, opening);
+      ResetMatch(session, opening, opening_words);
       state.ResumeTiming();
       TwoPlayerTurn();
       benchmark::DoNotOptimize(video.pixels.data());

@@ -43,7 +43,7 @@ std::uint8_t Console::read_key() {
   if (pending_scan_code_) {
     std::uint8_t scan = *pending_scan_code_;
     pending_scan_code_.reset();
-    machine_.host.key_read();
+    tell_key_read();
     return scan;
   }
   while (machine_.keyboard.empty()) {
@@ -52,8 +52,13 @@ std::uint8_t Console::read_key() {
   }
   machine::BiosKey key = *machine_.keyboard.pop();
   if (key.character == 0) pending_scan_code_ = key.scan_code;
-  machine_.host.key_read();
+  tell_key_read();
   return key.character;
+}
+
+void Console::tell_key_read() {
+  if (key_read_watcher_ != nullptr) key_read_watcher_->key_read();
+  machine_.host.key_read();
 }
 
 void Console::clear_screen() {

@@ -13,7 +13,24 @@ constexpr int kCgaModeCount = 5;
 }  // namespace
 
 Graph::Graph(machine::Machine& machine, console::Console& console)
-    : machine_(machine), console_(console) {}
+    : Graph(machine, console, std::make_unique<ScreenWords>(machine.video), nullptr) {}
+
+Graph::Graph(machine::Machine& machine, console::Console& console, ScreenWords& words)
+    : Graph(machine, console, nullptr, &words) {}
+
+Graph::Graph(machine::Machine& machine, console::Console& console, std::unique_ptr<ScreenWords> own,
+             ScreenWords* words)
+    : machine_(machine),
+      console_(console),
+      own_words_(std::move(own)),
+      words_(words != nullptr ? *words : *own_words_),
+      texts_(words_.texts()) {
+  console_.watch_key_reads(&words_);
+}
+
+Graph::~Graph() {
+  console_.watch_key_reads(nullptr);
+}
 
 int Graph::graphresult() {
   const int result = result_;
@@ -39,6 +56,7 @@ void Graph::initgraph(std::int16_t& driver, std::int16_t& mode, std::string_view
   if (!machine_.host.open_graphics()) return fail(grNoLoadMem);
 
   machine_.video.set_mode(machine::VideoMode::Graphics320);
+  texts_.forget_all();
   reset_settings();
   open_ = true;
   result_ = grOk;
@@ -58,6 +76,7 @@ void Graph::closegraph() {
     return;
   }
   machine_.video.set_mode(machine::VideoMode::Text80x25);
+  texts_.forget_all();
   open_ = false;
 }
 
@@ -83,8 +102,15 @@ void Graph::setfillstyle(int pattern, int color) {
 
 void Graph::clearviewport() {
   require_open();
+  std::uint8_t* pixels = machine_.video.pixels.data();
   for (int y = viewport_.top; y <= viewport_.bottom; ++y) {
-    for (int x = viewport_.left; x <= viewport_.right; ++x) put_pixel(x, y, 0);
+    for (int x = viewport_.left; x <= viewport_.right; ++x) {
+      const int index = y * machine::kGraphicsWidth + x;
+      if (pixels[index] == 0) continue;
+      if (texts_.owned(index)) texts_.take_off(index);
+      pixels[index] = 0;
+      changed_ = true;
+    }
   }
   position_ = {};
   finish_drawing();
@@ -101,10 +127,39 @@ int Graph::getpixel(int x, int y) {
 // Takes screen coordinates and clips to the viewport.
 void Graph::put_pixel(int x, int y, int color) {
   if (!viewport_.contains(x, y)) return;
-  auto& pixel = machine_.video.pixel(x, y);
+  const int index = y * machine::kGraphicsWidth + x;
+  auto& pixel = machine_.video.pixels[static_cast<std::size_t>(index)];
   if (pixel == color) return;
+  // Kept apart so that the common path stays a leaf, as cheap as before texts were kept.
+  if (texts_.owned(index)) [[unlikely]]
+    return put_owned_pixel(index, color);
   pixel = static_cast<std::uint8_t>(color);
   changed_ = true;
+}
+
+[[gnu::noinline]] void Graph::put_owned_pixel(int index, int color) {
+  texts_.take_off(index);
+  machine_.video.pixels[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(color);
+  changed_ = true;
+}
+
+// The same for a text, whose pixels are its own whether or not they change.
+// A text drawn over itself, as every frame is, keeps to the first lines.
+void Graph::put_text_pixel(int x, int y, int color) {
+  if (!viewport_.contains(x, y)) return;
+  const int index = y * machine::kGraphicsWidth + x;
+  if (machine_.video.pixels[static_cast<std::size_t>(index)] == color && !texts_.drawing()) return;
+  return put_said_pixel(index, color);
+}
+
+[[gnu::noinline]] void Graph::put_said_pixel(int index, int color) {
+  auto& pixel = machine_.video.pixels[static_cast<std::size_t>(index)];
+  if (pixel != color) {
+    if (texts_.owned(index)) texts_.take_off(index);
+    pixel = static_cast<std::uint8_t>(color);
+    changed_ = true;
+  }
+  if (texts_.drawing()) texts_.claim(index);
 }
 
 void Graph::finish_drawing() {

@@ -46,6 +46,7 @@ int Graph::registerbgifont(std::span<const std::uint8_t> image) {
   const int number = font ? number_of(kFontNumbers, font->name()) : -1;
   if (number < 0) return result_ = grInvalidFont;
   fonts_[number] = *font;
+  ++font_registrations_;
   return number;
 }
 

@@ -105,11 +105,29 @@ void Graph::outtext(std::string_view text) {
 }
 
 void Graph::draw_text(int x, int y, std::string_view text) {
+  const Saying saying = begin_saying(x, y, text);
+  // Every pixel that text set still has its colour, so drawing it again would change none.
+  if (saying == Saying::OnShowAlready) return;
   if (const StrokeFontView* font = stroked_font()) {
     draw_stroked_text(x + viewport_.left, y + viewport_.top, *font, text);
   } else if (x >= 0) {
     draw_bitmap_text(x + viewport_.left, y + viewport_.top, text);
   }
+  if (saying == Saying::NewText) texts_.finish_text();
+}
+
+// A text in the background colour says nothing: drawing one is how a text is
+// erased. Nor is drawing a text over itself a new text.
+Graph::Saying Graph::begin_saying(int x, int y, std::string_view text) {
+  if (color_ == 0) return Saying::Nothing;
+  const TextDrawing drawing{text,   x + viewport_.left, y + viewport_.top, text_.font, text_.size,
+                            color_, font_registrations_};
+  if (texts_.showing(drawing)) return Saying::OnShowAlready;
+  std::string words = console::said_words(text);
+  if (words.empty()) return Saying::Nothing;
+  texts_.begin_text(drawing, {std::move(words), drawing.x, drawing.y, textwidth(text), textheight(),
+                              text_.font, text_.size, color_});
+  return texts_.drawing() ? Saying::NewText : Saying::Nothing;
 }
 
 // Each character is drawn whole or, when its cell is not wholly inside the viewport, not at all.
@@ -121,13 +139,14 @@ void Graph::draw_bitmap_text(int x, int y, std::string_view text) {
     if (!viewport_.contains(left, y) || !viewport_.contains(left + cell - 1, y + cell - 1)) {
       continue;
     }
+    if (texts_.drawing()) texts_.reach(left, y, left + cell - 1, y + cell - 1);
     const machine::CharacterGlyph& glyph = machine::kCharacterRom[as_character(text[i])];
     for (int row = 0; row < kBitmapCell; ++row) {
       for (int column = 0; column < kBitmapCell; ++column) {
         if (!((glyph[row] >> (7 - column)) & 1)) continue;
         for (int by = 0; by < block; ++by) {
           for (int bx = 0; bx < block; ++bx) {
-            put_pixel(left + column * block + bx, y + row * block + by, color_);
+            put_text_pixel(left + column * block + bx, y + row * block + by, color_);
           }
         }
       }
@@ -148,8 +167,9 @@ void Graph::draw_stroked_text(int x, int y, const StrokeFontView& font, std::str
     font.for_each_op(character, [&](PenOp op, int unit_x, int unit_y) {
       const Point to{origin_x + scale.apply(unit_x), baseline - scale.apply(unit_y)};
       if (op == PenOp::Draw) {
+        if (texts_.drawing()) texts_.reach(pen.x, pen.y, to.x, to.y);
         rasterise_line(pen.x, pen.y, to.x, to.y,
-                       [this](int px, int py) { put_pixel(px, py, color_); });
+                       [this](int px, int py) { put_text_pixel(px, py, color_); });
       }
       pen = to;
     });

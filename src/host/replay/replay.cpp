@@ -12,7 +12,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
   ReplayResult result;
   ReplayHost host(options, result);
   host.type_next_key();
-  result.exit_code = RunProgram(host.machine(), images.images());
+  result.exit_code = RunProgram(host.machine(), host.words(), images.images());
   // The damaged copies end with this run; later runs must not find them carried.
   Carry(ProgramImages());
   host.finish();

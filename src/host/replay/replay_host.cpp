@@ -22,7 +22,7 @@ void ReplayHost::finish() {
     machine_.speaker.frequency_hz = 0;
     speaker_changed();
   }
-  result_.final_screen = {SnapshotKind::Final, now_ms_, machine_.video};
+  result_.final_screen = {SnapshotKind::Final, now_ms_, machine_.video, words_.on_show()};
 }
 
 void ReplayHost::wait_for_key() {
@@ -72,9 +72,9 @@ bool ReplayHost::write(machine::Stream stream, std::string_view bytes) {
 void ReplayHost::take_snapshot(SnapshotKind kind) {
   if (!options_.snapshots) return;
   if (options_.on_snapshot) {
-    options_.on_snapshot(Snapshot{kind, now_ms_, machine_.video});
+    options_.on_snapshot(Snapshot{kind, now_ms_, machine_.video, words_.on_show()});
   } else {
-    result_.snapshots.push_back({kind, now_ms_, machine_.video});
+    result_.snapshots.push_back({kind, now_ms_, machine_.video, words_.on_show()});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/said_text.h"
 #include "console/statement_place.h"
 #include "machine/machine.h"
 
@@ -42,7 +43,11 @@ class Console {
 
   machine::Machine& machine() { return machine_; }
 
+  // Told of each key read before the host is; nullptr for none.
+  void watch_key_reads(KeyReadWatcher* watcher) { key_read_watcher_ = watcher; }
+
  private:
+  void tell_key_read();
   void take_ctrl_break();
   void put_on_screen(std::string_view text);
   void line_feed();
@@ -52,6 +57,7 @@ class Console {
   machine::Machine& machine_;
   std::uint8_t attribute_ = machine::kDefaultTextAttribute;
   std::optional<std::uint8_t> pending_scan_code_;
+  KeyReadWatcher* key_read_watcher_ = nullptr;
 };
 
 // "XXXX:XXXX": a source file's 16-bit tag and the line of the failing statement.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "console/console.h"
 #include "graphics/font_image.h"
+#include "graphics/screen_words.h"
 #include "machine/machine.h"
 
 namespace glimtok::graphics {
@@ -66,6 +68,11 @@ struct TextSettings {
 class Graph {
  public:
   Graph(machine::Machine& machine, console::Console& console);
+  // Keeps what the screen says in the host's words, which the console tells of key reads.
+  Graph(machine::Machine& machine, console::Console& console, ScreenWords& words);
+  Graph(const Graph&) = delete;
+  Graph& operator=(const Graph&) = delete;
+  ~Graph();
 
   int registerbgifont(std::span<const std::uint8_t> image);
   int registerbgidriver(std::span<const std::uint8_t> image);
@@ -90,6 +97,7 @@ class Graph {
   int textwidth(std::string_view text) const;
   // Cell height of the current text style.
   int textheight() const;
+  const ScreenWords& words() const { return words_; }
 
  private:
   struct Viewport {
@@ -100,24 +108,36 @@ class Graph {
     bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
   };
 
+  Graph(machine::Machine& machine, console::Console& console, std::unique_ptr<ScreenWords> own,
+        ScreenWords* words);
   void require_open();
   void reset_settings();
   void put_pixel(int x, int y, int color);
+  void put_owned_pixel(int index, int color);
+  void put_text_pixel(int x, int y, int color);
+  void put_said_pixel(int index, int color);
   // Tells the host to present when the operation changed a pixel.
   void finish_drawing();
   int fill_color_at(int x, int y) const;
   void draw_text(int x, int y, std::string_view text);
+  enum class Saying : std::uint8_t { Nothing, NewText, OnShowAlready };
+  // Whether the text about to be drawn is kept as a text on show, or is one already.
+  Saying begin_saying(int x, int y, std::string_view text);
   void draw_bitmap_text(int x, int y, std::string_view text);
   void draw_stroked_text(int x, int y, const StrokeFontView& font, std::string_view text);
   const StrokeFontView* stroked_font() const;
 
   machine::Machine& machine_;
   console::Console& console_;
+  std::unique_ptr<ScreenWords> own_words_;  // when the host keeps none
+  ScreenWords& words_;
+  TextsOnShow& texts_;
   bool open_ = false;
   int result_ = grOk;
   std::array<std::optional<StrokeFontView>, 5> fonts_{};  // by font number
-  std::array<bool, 11> drivers_{};                        // by driver number
-  std::string driver_file_name_;                          // last built for reading from disk
+  std::uint32_t font_registrations_ = 0;  // a text drawn in another font image is another text
+  std::array<bool, 11> drivers_{};        // by driver number
+  std::string driver_file_name_;          // last built for reading from disk
   std::string font_file_name_;
   std::string path_;  // where initgraph was told to look for driver and font files
   int color_ = 3;

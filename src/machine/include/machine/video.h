@@ -24,6 +24,8 @@ struct TextCell {
   friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 
+using TextCells = std::array<TextCell, kTextColumns * kTextRows>;
+
 struct Cursor {
   int row = 0;     // 0..24
   int column = 0;  // 0..79
@@ -33,7 +35,7 @@ struct VideoMemory {
   VideoMode mode = VideoMode::Text80x25;
   // One colour number 0..3 per pixel, row by row.
   std::array<std::uint8_t, kGraphicsWidth * kGraphicsHeight> pixels{};
-  std::array<TextCell, kTextColumns * kTextRows> cells{};
+  TextCells cells{};
   Cursor cursor;
   // Bumped by every change a host would have to present; hosts compare it.
   std::uint64_t generation = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The program entry that every host runs.
 
+#include "graphics/screen_words.h"
 #include "machine/machine.h"
 #include "shell/carried_images.h"
 
@@ -8,5 +9,8 @@ namespace glimtok {
 
 // Runs the program on the machine to its end and gives its exit code.
 int RunProgram(machine::Machine& machine, const CarriedImages& images = ProgramImages());
+// The same, keeping what the screen says in the host's words as the program draws.
+int RunProgram(machine::Machine& machine, graphics::ScreenWords& words,
+               const CarriedImages& images = ProgramImages());
 
 }  // namespace glimtok

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/said_text.h"
 #include "host/common/compact_key_script.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
@@ -23,11 +24,13 @@ std::span<const std::string_view> driver_report_names();
 
 enum class SnapshotKind : std::uint8_t { Key, Delay, Final };
 
-// The screen as it stood at a key read, at the start of a delay, or at exit.
+// The screen as it stood at a key read, at the start of a delay, or at exit,
+// with what it said then in reading order.
 struct Snapshot {
   SnapshotKind kind = SnapshotKind::Key;
   std::uint64_t virtual_ms = 0;
   machine::VideoMemory video;
+  std::vector<console::SaidText> said;
 };
 
 // A speaker operation: "tone <hz>", "stop" or "delay <ms>" at a virtual time.
