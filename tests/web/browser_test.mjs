@@ -68,6 +68,23 @@ const kCases = [
   {name: 'type_after_the_end', script: 'x', afterEnd: '1'},
   {name: 'played_again_after_the_farewell', script: '', before: 'x', again: true},
   {name: 'muted', script: '1CcHOb', press: ['1'], thenType: 'CcHOb', sound: true, mute: true},
+  // Which keys the browser keeps and which reach the program, in practice mode.
+  {name: 'keys_for_the_browser_and_for_the_program', script: '3{Ctrl+A}{Alt+X}{F1}{Shift+F12}{Esc}{Enter}{Ctrl+Z} Ab',
+   press: ['3'], keyPolicy: [
+     ...['Tab', 'Shift+Tab', 'Alt+ArrowLeft', 'Alt+ArrowRight', 'Control+f', 'Control+g', 'F3',
+         'Control+p', 'Control+s', 'Control+h', 'Control+j', 'Control+d', 'Control+u',
+         'Control+k', 'F12', 'Control+Shift+I', 'Control+Shift+J', 'Control+l', 'Alt+d', 'F6',
+         'Control+t', 'Control+n', 'Control+w', 'Control+Tab', 'Control+PageDown', 'Control+q',
+         'F5', 'Shift+F5', 'Control+r', 'Control+Equal', 'Control+Minus', 'Control+0']
+         .map((key) => [key, 'browser']),
+     ...['Control+a', 'Alt+x', 'F1', 'Shift+F12', 'Escape', 'Enter', 'Control+z', 'Space', 'A',
+         'b'].map((key) => [key, 'program']),
+   ]},
+  // Tab reaches "Play again" after the end, and Enter on it starts a new game.
+  {name: 'tab_to_play_again_and_enter', script: '', before: 'x', tabTo: '#again', thenPress: 'Enter'},
+  // Space on the Mute switch ticks it, and types nothing.
+  {name: 'space_ticks_mute', script: '1C', press: ['1'], thenType: 'C', tabTo: '#muted',
+   thenPress: 'Space', checked: '#muted'},
   {name: 'keys_pressed', script: '1{Up}c{Down}', press: ['1', 'ArrowUp', 'c', 'ArrowDown']},
   {name: 'ctrl_pause', script: '3A{CtrlBreak}', press: ['3', 'Shift+A', 'Control+Pause']},
   {name: 'keys_tapped_on_a_phone', script: '3abqc', tap: ['3', 'a', 'b', 'q', 'c'],
@@ -192,6 +209,35 @@ function checkSound(log, sounds, faults) {
   });
 }
 
+// Presses Tab until the element has the focus (a few times at most).
+async function tabTo(page, selector, faults) {
+  for (let i = 0; i < 12; ++i) {
+    await page.keyboard.press('Tab');
+    if (await page.evaluate((s) => document.activeElement === document.querySelector(s),
+                            selector)) {
+      return;
+    }
+  }
+  faults.push(`Tab never reached ${selector}`);
+}
+
+// Each key pressed with the game in focus: the browser's keys are left to it (the page does
+// not cancel them), the program's are taken.
+async function checkKeyPolicy(page, table, faults) {
+  await page.evaluate(() => {
+    window.keyPolicy = [];
+    addEventListener('keydown', (event) => window.keyPolicy.push(event.defaultPrevented));
+  });
+  for (const [key, owner] of table) {
+    await page.evaluate(() => document.activeElement && document.activeElement.blur());
+    await page.keyboard.press(key);
+    const prevented = await page.evaluate(() => window.keyPolicy.pop());
+    if (prevented !== (owner === 'program')) {
+      faults.push(`${key} ${prevented ? 'was taken from the browser' : 'never reached the program'}`);
+    }
+  }
+}
+
 const settled = () => ['waiting', 'ended'].includes(window.glimtok && window.glimtok.state);
 
 // The 4:3 rectangle of the canvas, as the scaler lays it out.
@@ -253,13 +299,25 @@ async function check(browser, url, testCase, faults) {
     await page.evaluate((script) => glimtok.type(script), testCase.before);
     await page.waitForFunction(() => glimtok.state === 'ended', null, {timeout: 10000});
     streams.log = streams.error = '';
-    await page.click('#again');
+    if (testCase.tabTo) {
+      await tabTo(page, testCase.tabTo, faults);
+      await page.keyboard.press(testCase.thenPress);
+    } else {
+      await page.click('#again');
+    }
     await page.waitForFunction(settled, null, {timeout: 10000});
     if (await page.isVisible('#ended')) faults.push('the end line stayed after playing again');
   }
   if (testCase.press) {
     for (const key of testCase.press) await page.keyboard.press(key);
     if (testCase.thenType) await page.evaluate((script) => glimtok.type(script), testCase.thenType);
+    if (testCase.keyPolicy) await checkKeyPolicy(page, testCase.keyPolicy, faults);
+    if (testCase.checked) {
+      await page.waitForFunction(settled, null, {timeout: 10000});
+      await tabTo(page, testCase.tabTo, faults);
+      await page.keyboard.press(testCase.thenPress);
+      if (!await page.isChecked(testCase.checked)) faults.push(`${testCase.checked} not ticked`);
+    }
   } else if (testCase.tap) {
     for (const key of testCase.tap) await page.tap(`#keys button[data-key="${key}"]`);
   } else if (testCase.refused) {

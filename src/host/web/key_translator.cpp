@@ -63,36 +63,81 @@ constexpr std::array<NamedKeyRow, 38> kNamedKeys = {{
     {"NumpadDecimal", NamedKey::Del, When::NotCharacter},
 }};
 
-// The browser's own shortcuts, left to it: `key` (the layout's letter) with
-// the modifiers exactly as held.
+// The browser's and the system's own shortcuts that people rely on, left to them: `key`
+// (the layout's letter) with the modifiers exactly as held. The README's table of keys
+// says the same.
 struct Shortcut {
   std::string_view key;
   std::uint8_t modifiers;
 };
 
-constexpr std::array<Shortcut, 22> kBrowserShortcuts = {{
-    {"F5", 0},
-    {"F5", kCtrl},
-    {"r", kCtrl},
-    {"r", kCtrl | kShift},
-    {"w", kCtrl},
-    {"w", kCtrl | kShift},
-    {"F4", kCtrl},
-    {"F4", kAlt},
+constexpr std::array<Shortcut, 54> kBrowserShortcuts = {{
+    // Moving between the page's controls.
+    {"Tab", 0},
+    {"Tab", kShift},
+    // Back and forward, and the home page.
+    {"ArrowLeft", kAlt},
+    {"ArrowRight", kAlt},
+    {"Home", kAlt},
+    // Find.
+    {"f", kCtrl},
+    {"g", kCtrl},
+    {"g", kCtrl | kShift},
+    {"F3", 0},
+    {"F3", kShift},
+    // Print, save, open, view source.
+    {"p", kCtrl},
+    {"s", kCtrl},
+    {"o", kCtrl},
+    {"u", kCtrl},
+    // History, downloads, bookmarks, clearing them.
+    {"h", kCtrl},
+    {"j", kCtrl},
+    {"d", kCtrl},
+    {"b", kCtrl | kShift},
+    {"o", kCtrl | kShift},
+    {"Delete", kCtrl | kShift},
+    // Developer tools.
+    {"F12", 0},
+    {"i", kCtrl | kShift},
+    {"j", kCtrl | kShift},
+    {"c", kCtrl | kShift},
+    // The address bar and search.
+    {"l", kCtrl},
+    {"k", kCtrl},
+    {"e", kCtrl},
+    {"d", kAlt},
+    {"F6", 0},
+    // New windows and tabs, moving between tabs.
     {"t", kCtrl},
     {"t", kCtrl | kShift},
     {"n", kCtrl},
     {"n", kCtrl | kShift},
-    {"l", kCtrl},
-    {"d", kAlt},
-    {"F6", 0},
     {"Tab", kCtrl},
     {"Tab", kCtrl | kShift},
+    {"PageUp", kCtrl},
+    {"PageDown", kCtrl},
+    // Closing and quitting.
+    {"w", kCtrl},
+    {"w", kCtrl | kShift},
+    {"F4", kCtrl},
+    {"F4", kAlt},
+    {"q", kCtrl},
+    {"q", kCtrl | kShift},
+    // Reload.
+    {"F5", 0},
+    {"F5", kCtrl},
+    {"F5", kShift},
+    {"r", kCtrl},
+    {"r", kCtrl | kShift},
+    // Zoom.
     {"+", kCtrl},
     {"=", kCtrl},
     {"-", kCtrl},
     {"0", kCtrl},
     {"+", kCtrl | kShift},
+    // The browser's task manager.
+    {"Escape", kShift},
 }};
 
 constexpr std::uint8_t kShortcutModifiers = kShift | kCtrl | kAlt;

@@ -32,8 +32,12 @@ constexpr std::uint32_t image_data(std::uint32_t rgb) {
 WebHost::WebHost() = default;
 
 KeyOutcome WebHost::key_down(std::string_view key, std::string_view code, std::uint8_t modifiers) {
-  const KeyOutcome outcome = translate_key(key, code, modifiers);
-  if (state_ == RunState::Ended) return outcome;
+  KeyOutcome outcome = translate_key(key, code, modifiers);
+  if (state_ == RunState::Ended) {
+    // After the end the keys are the page's.
+    outcome.taken = false;
+    return outcome;
+  }
   if (outcome.command == PageCommand::ToggleFullscreen) page_fullscreen();
   take(outcome);
   return outcome;

@@ -158,7 +158,19 @@
     if (Module.glimtokPeer) Module.glimtokPeer.key(key, code, modifiers, outcome);
     return outcome & 1;
   }
+  // On a control, Enter and Space act on it and Tab moves on (the translator leaves Tab to
+  // the browser); in a field of text every key is the field's.
+  const kTextFields = 'textarea, select, input:not([type=checkbox], [type=radio], ' +
+                      '[type=button], [type=submit], [type=reset])';
+  function keyForControl(event) {
+    const target = event.target;
+    if (!(target instanceof HTMLElement) || target === document.body) return false;
+    if (target.isContentEditable || target.matches(kTextFields)) return true;
+    return target.matches('button, input, a[href], summary') &&
+           ['Enter', 'NumpadEnter', 'Space'].includes(event.code);
+  }
   addEventListener('keydown', (event) => {
+    if (keyForControl(event)) return;
     const modifiers = event.shiftKey | event.ctrlKey << 1 | event.altKey << 2 |
                       event.metaKey << 3 | event.getModifierState('AltGraph') << 4;
     if (press(event.key, event.code, modifiers)) event.preventDefault();
