@@ -365,9 +365,11 @@ TEST_F(RecordTest, HoldsTheSnapshotsInSequenceAndTheFinalScreen) {
   const Finished run = run_replay_process({"--out", out.string(), "3axx"});
   ASSERT_EQ(run.exit_code, 0) << run.standard_error;
   EXPECT_EQ(file_names(out),
-            (std::vector<std::string>{"0001-key.png", "0002-key.png", "0003-delay.png",
-                                      "0004-key.png", "0005-key.png", "final.attr", "final.png",
-                                      "final.txt", "speaker.log", "speaker.wav"}));
+            (std::vector<std::string>{"0001-key.png", "0001-key.said", "0002-key.png",
+                                      "0002-key.said", "0003-delay.png", "0003-delay.said",
+                                      "0004-key.png", "0004-key.said", "0005-key.png",
+                                      "0005-key.said", "final.attr", "final.png", "final.said",
+                                      "final.txt", "said.log", "speaker.log", "speaker.wav"}));
   for (std::string name :
        {"0001-key.png", "0002-key.png", "0003-delay.png", "0004-key.png", "0005-key.png"}) {
     const auto picture = glimtok::testing::ReadPng(out / name);
@@ -390,9 +392,11 @@ TEST_F(RecordTest, TakesItsFolderAfterAnEqualsSignAsWell) {
   const Finished run = run_replay_process({"--out=" + out.string(), "3axx"});
   ASSERT_EQ(run.exit_code, 0) << run.standard_error;
   EXPECT_EQ(file_names(out),
-            (std::vector<std::string>{"0001-key.png", "0002-key.png", "0003-delay.png",
-                                      "0004-key.png", "0005-key.png", "final.attr", "final.png",
-                                      "final.txt", "speaker.log", "speaker.wav"}));
+            (std::vector<std::string>{"0001-key.png", "0001-key.said", "0002-key.png",
+                                      "0002-key.said", "0003-delay.png", "0003-delay.said",
+                                      "0004-key.png", "0004-key.said", "0005-key.png",
+                                      "0005-key.said", "final.attr", "final.png", "final.said",
+                                      "final.txt", "said.log", "speaker.log", "speaker.wav"}));
 }
 
 TEST_F(RecordTest, SnapshotsAreTheScreensAsTheyStood) {
@@ -500,15 +504,17 @@ TEST_F(RecordTest, ARunWithoutSoundHasAnEmptyLogAndWave) {
 
 TEST_F(RecordTest, ReplacesAnEarlierRecordButNothingElse) {
   fs::create_directories(out);
-  for (std::string name : {"0009-key.png", "0010-delay.txt", "final.attr", "speaker.log"}) {
+  for (std::string name : {"0009-key.png", "0010-delay.txt", "0011-key.said", "final.attr",
+                           "speaker.log", "said.log"}) {
     std::ofstream(out / name) << "old";
   }
   std::ofstream(out / "notes.txt") << "mine";
   std::ofstream(out / "0001-holiday.png") << "mine";
   ASSERT_EQ(run_replay_process({"--out", out.string(), "x"}).exit_code, 0);
   EXPECT_EQ(file_names(out),
-            (std::vector<std::string>{"0001-holiday.png", "0001-key.png", "final.attr", "final.png",
-                                      "final.txt", "notes.txt", "speaker.log", "speaker.wav"}));
+            (std::vector<std::string>{"0001-holiday.png", "0001-key.png", "0001-key.said",
+                                      "final.attr", "final.png", "final.said", "final.txt",
+                                      "notes.txt", "said.log", "speaker.log", "speaker.wav"}));
   EXPECT_EQ(ReadFile(out / "notes.txt"), "mine");
 }
 
@@ -516,9 +522,10 @@ TEST_F(RecordTest, IsWrittenWhenTheScriptRunsOut) {
   // The read that finds no key left takes no snapshot: it never completes.
   const Finished run = run_replay_process({"--out", out.string(), "3a"});
   EXPECT_EQ(run.exit_code, 3);
-  EXPECT_EQ(file_names(out),
-            (std::vector<std::string>{"0001-key.png", "0002-key.png", "0003-delay.png", "final.png",
-                                      "speaker.log", "speaker.wav"}));
+  EXPECT_EQ(file_names(out), (std::vector<std::string>{
+                                 "0001-key.png", "0001-key.said", "0002-key.png", "0002-key.said",
+                                 "0003-delay.png", "0003-delay.said", "final.png", "final.said",
+                                 "said.log", "speaker.log", "speaker.wav"}));
   EXPECT_EQ(fs::file_size(out / "speaker.wav"), 44u + 2205 * 2);
 }
 
@@ -582,6 +589,7 @@ TEST_F(FullDiskRecordTest, StopsAtTheFirstFailedWriteLeavesOnlyWholeSnapshotsAnd
       names.push_back(std::string(stem.data()) + ".txt");
       names.push_back(std::string(stem.data()) + ".attr");
     }
+    names.push_back(std::string(stem.data()) + ".said");
     failed_seen = std::ranges::find(names, failed.filename().string()) != names.end();
     if (failed_seen) break;
     const auto picture = glimtok::testing::ReadPng(out / names[0]);
@@ -591,6 +599,9 @@ TEST_F(FullDiskRecordTest, StopsAtTheFirstFailedWriteLeavesOnlyWholeSnapshotsAnd
       EXPECT_EQ(ReadFile(out / names[1]), record::text_dump(snapshot.video)) << names[1];
       EXPECT_EQ(ReadFile(out / names[2]), record::attribute_dump(snapshot.video)) << names[2];
     }
+    std::string said;
+    for (const auto& text : snapshot.said) said += text.words + "\n";
+    EXPECT_EQ(ReadFile(out / names.back()), said) << names.back();
     whole.insert(whole.end(), names.begin(), names.end());
   }
   ASSERT_TRUE(failed_seen) << "the failed file is no snapshot's: " << failed;

@@ -22,9 +22,10 @@ bool is_one_of(std::string_view text, std::initializer_list<std::string_view> ch
 
 // Every name a record writes, so that a new record never sits beside an older, longer one.
 bool is_record_file(std::string_view name) {
-  if (is_one_of(name, {"speaker.log", "speaker.wav"})) return true;
+  if (is_one_of(name, {"speaker.log", "speaker.wav", "said.log"})) return true;
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || !is_one_of(name.substr(dot + 1), {"png", "txt", "attr"})) {
+  if (dot == std::string_view::npos ||
+      !is_one_of(name.substr(dot + 1), {"png", "txt", "attr", "said"})) {
     return false;
   }
   const std::string_view stem = name.substr(0, dot);
@@ -39,6 +40,13 @@ bool is_record_file(std::string_view name) {
 std::string_view kind_name(SnapshotKind kind) {
   constexpr std::array<std::string_view, 3> kNames = {"key", "delay", "final"};
   return kNames[static_cast<std::size_t>(kind)];
+}
+
+// A line per text on show, in reading order.
+std::string said_file(const std::vector<console::SaidText>& said) {
+  std::string text;
+  for (const console::SaidText& each : said) text += each.words + "\n";
+  return text;
 }
 
 }  // namespace
@@ -62,9 +70,15 @@ RecordFolder::RecordFolder(fs::path folder)
     : folder_(std::move(folder)),
       wave_([this](std::span<const std::int16_t> samples) { wav_.append(samples); }) {
   const fs::path log_path = folder_ / "speaker.log";
+  const fs::path said_log_path = folder_ / "said.log";
   log_ = std::fopen(log_path.c_str(), "w");
   if (log_ == nullptr) {
     stop(log_path.string() + ": " + std::strerror(errno));
+    return;
+  }
+  said_log_ = std::fopen(said_log_path.c_str(), "w");
+  if (said_log_ == nullptr) {
+    stop(said_log_path.string() + ": " + std::strerror(errno));
   } else if (!wav_.open(folder_ / "speaker.wav", record::kSampleRate)) {
     stop(wav_.error());
   }
@@ -72,13 +86,27 @@ RecordFolder::RecordFolder(fs::path folder)
 
 RecordFolder::~RecordFolder() {
   if (log_ != nullptr) std::fclose(log_);
+  if (said_log_ != nullptr) std::fclose(said_log_);
 }
 
 void RecordFolder::snapshot(const Snapshot& snapshot) {
   if (stopped()) return;
   std::array<char, 32> stem{};
   std::snprintf(stem.data(), stem.size(), "%04u-%s", ++sequence_, kind_name(snapshot.kind).data());
-  write_screen(stem.data(), snapshot.video);
+  write_screen(stem.data(), snapshot);
+}
+
+// What went and what appeared since the snapshot before, at this one's moment.
+void RecordFolder::log_changes(const Snapshot& snapshot) {
+  const console::SaidChanges changes = console::said_changes(said_before_, snapshot.said);
+  said_before_ = snapshot.said;
+  std::string lines;
+  const std::string at = std::to_string(snapshot.virtual_ms);
+  for (const console::SaidText& text : changes.went) lines += at + " - " + text.words + "\n";
+  for (const console::SaidText& text : changes.appeared) lines += at + " + " + text.words + "\n";
+  if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), said_log_) != lines.size()) {
+    stop((folder_ / "said.log").string() + ": " + std::strerror(errno));
+  }
 }
 
 void RecordFolder::speaker(const SpeakerEvent& event) {
@@ -94,7 +122,7 @@ void RecordFolder::speaker(const SpeakerEvent& event) {
 
 std::optional<std::string> RecordFolder::finish(const Snapshot& final_screen) {
   if (stopped()) return failure_;
-  write_screen("final", final_screen.video);
+  write_screen("final", final_screen);
   if (stopped()) return failure_;
   wave_.run_until(final_screen.virtual_ms);
   if (!wav_.close()) {
@@ -103,11 +131,18 @@ std::optional<std::string> RecordFolder::finish(const Snapshot& final_screen) {
   }
   const bool closed = std::fclose(log_) == 0;
   log_ = nullptr;
-  if (!closed) stop((folder_ / "speaker.log").string() + ": " + std::strerror(errno));
+  if (!closed) {
+    stop((folder_ / "speaker.log").string() + ": " + std::strerror(errno));
+    return failure_;
+  }
+  const bool said_closed = std::fclose(said_log_) == 0;
+  said_log_ = nullptr;
+  if (!said_closed) stop((folder_ / "said.log").string() + ": " + std::strerror(errno));
   return failure_;
 }
 
-void RecordFolder::write_screen(const std::string& stem, const machine::VideoMemory& video) {
+void RecordFolder::write_screen(const std::string& stem, const Snapshot& snapshot) {
+  const machine::VideoMemory& video = snapshot.video;
   const fs::path picture = folder_ / (stem + ".png");
   std::string error;
   // The snapshots show the screen as it stands; the cursor's blink phase is no part of it.
@@ -115,15 +150,30 @@ void RecordFolder::write_screen(const std::string& stem, const machine::VideoMem
     stop(error, {picture});
     return;
   }
-  if (video.mode != machine::VideoMode::Text80x25) return;
-  // A text screen is whole only with its text and attributes beside it.
-  const fs::path text = folder_ / (stem + ".txt");
-  const fs::path attributes = folder_ / (stem + ".attr");
-  if (auto failed = write_text(text, record::text_dump(video))) {
-    stop(*failed, {picture, text});
-  } else if (auto failed_too = write_text(attributes, record::attribute_dump(video))) {
-    stop(*failed_too, {picture, text, attributes});
+  std::vector<fs::path> written = {picture};
+  if (video.mode == machine::VideoMode::Text80x25) {
+    // A text screen is whole only with its text and attributes beside it.
+    const fs::path text = folder_ / (stem + ".txt");
+    const fs::path attributes = folder_ / (stem + ".attr");
+    if (auto failed = write_text(text, record::text_dump(video))) {
+      stop(*failed, {picture, text});
+      return;
+    }
+    if (auto failed = write_text(attributes, record::attribute_dump(video))) {
+      stop(*failed, {picture, text, attributes});
+      return;
+    }
+    written.push_back(text);
+    written.push_back(attributes);
   }
+  // And every screen with what it says.
+  const fs::path said = folder_ / (stem + ".said");
+  if (auto failed = write_text(said, said_file(snapshot.said))) {
+    written.push_back(said);
+    stop(*failed, written);
+    return;
+  }
+  log_changes(snapshot);
 }
 
 std::optional<std::string> RecordFolder::write_text(const fs::path& path, const std::string& text) {
@@ -134,16 +184,18 @@ std::optional<std::string> RecordFolder::write_text(const fs::path& path, const 
   return path.string() + ": " + std::strerror(errno);
 }
 
-void RecordFolder::stop(std::string what, std::initializer_list<fs::path> unfinished) {
+void RecordFolder::stop(std::string what, std::span<const fs::path> unfinished) {
   failure_ = std::move(what);
-  if (log_ != nullptr) {
-    std::fclose(log_);
-    log_ = nullptr;
+  for (std::FILE** log : {&log_, &said_log_}) {
+    if (*log == nullptr) continue;
+    std::fclose(*log);
+    *log = nullptr;
   }
   wav_.close();
   std::error_code ignored;
   for (const fs::path& path : unfinished) fs::remove(path, ignored);
   fs::remove(folder_ / "speaker.log", ignored);
+  fs::remove(folder_ / "said.log", ignored);
   fs::remove(folder_ / "speaker.wav", ignored);
 }
 
