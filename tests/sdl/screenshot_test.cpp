@@ -228,5 +228,17 @@ TEST_F(SlowPicturesTool, HoldsNoPressAndSavesThePressesBeforeItsAnswerWhenItCome
   EXPECT_EQ(glimtok::testing::ReadFile(runs_), "run\n");
 }
 
+TEST_F(SlowPicturesTool, FinishingWaitsForAPressMadeBeforeItsAnswer) {
+  ScreenshotSaver saver;
+  saver.save(some_graphics(), kMoment);
+  EXPECT_TRUE(saved().empty());
+  saver.finish_saves();
+  EXPECT_EQ(saved().size(), 1u);
+  ScreenshotSaver unused;
+  const auto asked = std::chrono::steady_clock::now();
+  unused.finish_saves();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(50));
+}
+
 }  // namespace
 }  // namespace glimtok::sdl

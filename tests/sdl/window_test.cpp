@@ -1311,14 +1311,44 @@ TEST_F(GameWindow, PrintScreenWithASlowPicturesToolHoldsNoScreen) {
   ASSERT_NO_FATAL_FAILURE(
       start_game({{"PATH", tools.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")}}));
   expect_shows(screen_after(""), "the title menu");
-  // How long the credits take to show without the presses, and then after them.
+  // One source pixel that the credits change, watched through a connection of
+  // the test's own, times their coming to the millisecond (xwd takes 30).
+  const machine::Picture title = machine::render_picture(screen_after(""));
+  const machine::Picture credits = machine::render_picture(screen_after("2"));
+  ASSERT_EQ(title.width, credits.width);
+  int changed = 0;
+  while (changed < static_cast<int>(title.rgb.size()) &&
+         title.rgb[changed] == credits.rgb[changed]) {
+    ++changed;
+  }
+  ASSERT_LT(changed, static_cast<int>(title.rgb.size()));
+  const auto image = grab();
+  ASSERT_TRUE(image);
+  const host::Rect area = host::letterbox(image->width, image->height);
+  const int x = area.x + (2 * (changed % title.width) + 1) * area.width / (2 * title.width);
+  const int y = area.y + (2 * (changed / title.width) + 1) * area.height / (2 * title.height);
+  Display* display = XOpenDisplay(display_->name().c_str());
+  ASSERT_NE(display, nullptr);
+  const auto pixel = [&] {
+    XImage* one = XGetImage(display, std::stoul(window_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (one == nullptr) return std::uint32_t{0};
+    const auto value = static_cast<std::uint32_t>(XGetPixel(one, 0, 0) & 0xFFFFFF);
+    XDestroyImage(one);
+    return value;
+  };
+  // From the moment the keys are all typed until the credits show, without the
+  // presses before the 2 and then with them.
   const auto credits_after = [&](const std::vector<std::string>& keys) {
-    const auto typed = std::chrono::steady_clock::now();
     std::vector<std::string> argv = {"xdotool", "key"};
     argv.insert(argv.end(), keys.begin(), keys.end());
     x_tool(argv);
-    expect_shows(screen_after("2"), "the credits");
+    const auto typed = std::chrono::steady_clock::now();
+    const auto give_up = typed + std::chrono::seconds(10);
+    while (pixel() != credits.rgb[changed] && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(milliseconds(1));
+    }
     const auto took = std::chrono::steady_clock::now() - typed;
+    expect_shows(screen_after("2"), "the credits");
     press("x");
     expect_shows(screen_after("2x"), "the title menu after the credits");
     return took;
@@ -1327,6 +1357,7 @@ TEST_F(GameWindow, PrintScreenWithASlowPicturesToolHoldsNoScreen) {
   const auto after_presses = credits_after({"Print", "Print", "Print", "Print", "Print", "2"});
   EXPECT_LT(after_presses - alone, milliseconds(100))
       << "alone " << std::chrono::duration_cast<milliseconds>(alone).count() << " ms";
+  XCloseDisplay(display);
   EXPECT_EQ(screenshots_in(pictures / "Glim-Tok", 5).size(), 5u);
   ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("2x2xx"));
   EXPECT_EQ(error(), "");

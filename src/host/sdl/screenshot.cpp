@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -222,10 +223,12 @@ struct ScreenshotSaver::Shared {
   };
   std::function<void()> woken;
   std::mutex mutex;
-  std::optional<fs::path> saved;  // the last file saved, until taken
+  std::optional<fs::path> saved;    // the last file saved, until taken
+  std::condition_variable written;  // the thread has saved the presses before the answer
   bool asked = false;
   std::optional<fs::path> folder;
   std::vector<Press> waiting;  // the presses before the answer
+  bool writing = false;        // the thread is saving them
 };
 
 namespace {
@@ -270,11 +273,21 @@ void ScreenshotSaver::save(const machine::VideoMemory& video,
       std::lock_guard answered(shared->mutex);
       shared->folder = folder;
       waiting.swap(shared->waiting);
+      shared->writing = true;
     }
     for (const Shared::Press& press : waiting) {
       keep(*shared, save_or_say_why(press.video, folder, press.when));
     }
+    std::lock_guard done(shared->mutex);
+    shared->writing = false;
+    shared->written.notify_all();
   }).detach();
+}
+
+void ScreenshotSaver::finish_saves() {
+  std::unique_lock lock(shared_->mutex);
+  shared_->written.wait(
+      lock, [this] { return !shared_->asked || (shared_->folder && !shared_->writing); });
 }
 
 }  // namespace glimtok::sdl

@@ -106,6 +106,9 @@ void SdlHost::finish() {
   wake_up_.set_events_running(false);
   // SDL's video is left running: see ~Window.
   window_.reset();
+  // A run that ended by itself keeps a screenshot asked for just before; one
+  // ended from outside ends at once.
+  if (!ending_.ended()) screenshots_.finish_saves();
 }
 
 void SdlHost::window_changed(const SDL_WindowEvent& event) {

@@ -52,6 +52,9 @@ class ScreenshotSaver {
   void save(const machine::VideoMemory& video, std::chrono::system_clock::time_point when);
   // The file saved last since the last call, if any.
   std::optional<std::filesystem::path> take_saved();
+  // Waits until every press is saved: at most as long as the tool may take to
+  // answer (2 s), and the saves.
+  void finish_saves();
 
   // What the presses share with the thread that asks, which may outlive this.
   struct Shared;
