@@ -185,6 +185,22 @@ TEST(Usage, NamesEveryOption) {
         << option;
   }
   EXPECT_TRUE(usage_text().starts_with("usage: glimtok ")) << usage_text();
+  // The keys that the window takes, and where the rest is told.
+  for (const char* line :
+       {"\n  F11, Alt+Enter      fullscreen and back\n",
+        "\n  Print Screen        save the screen as a picture",
+        "\n  Ctrl+Pause          Ctrl+Break: stop the game", "\nThe whole story: man glimtok\n"}) {
+    EXPECT_NE(usage_text().find(line), std::string_view::npos) << line;
+  }
+  // Every line fits a terminal of 80 columns.
+  std::size_t start = 0;
+  for (std::size_t end = usage_text().find('\n'); end != std::string_view::npos;
+       start = end + 1, end = usage_text().find('\n', start)) {
+    const std::string_view line = usage_text().substr(start, end - start);
+    std::size_t columns = 0;
+    for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_LE(columns, 80u) << line;
+  }
 }
 
 }  // namespace

@@ -104,12 +104,12 @@ void PrintTo(const RefusedCase& refused, std::ostream* out) {
 
 class RefusedCommand : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST_P(RefusedCommand, SaysWhyWithTheUsageAndEndsWith2BeforeAnyWindow) {
+TEST_P(RefusedCommand, SaysWhyAndWhereHelpIsAndEndsWith2BeforeAnyWindow) {
   const Answer answer = run_glimtok(GetParam().args);
   ASSERT_TRUE(answer.exit);
   EXPECT_EQ(answer.exit->code, 2);
   EXPECT_EQ(answer.output, "");
-  EXPECT_EQ(answer.error, "glimtok: " + GetParam().line + "\n" + std::string(usage_text()));
+  EXPECT_EQ(answer.error, "glimtok: " + GetParam().line + "\nTry 'glimtok --help'.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,7 +196,8 @@ TEST(Command, WatchOfARecordingOfTheLimitsSizeFitsInTwiceItsSize) {
   EXPECT_EQ(answer.exit->code, 1);
   EXPECT_EQ(answer.error,
             "glimtok: the window cannot be opened: there is no display (DISPLAY and "
-            "WAYLAND_DISPLAY are not set)\nBGI Error: Graphics not initialized (use InitGraph)\n");
+            "WAYLAND_DISPLAY are not set); start the game in a desktop session. The game's own "
+            "report follows:\nBGI Error: Graphics not initialized (use InitGraph)\n");
 }
 
 // A named pipe to watch that no writer has opened, or one whose writer sends

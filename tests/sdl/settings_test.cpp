@@ -62,6 +62,7 @@ Settings every_one_changed() {
   Settings settings;
   settings.fullscreen = true;
   settings.window_size = WindowSize{1000, 750};
+  settings.maximized = true;
   settings.volume_percent = 35;
   settings.mute = true;
   settings.quit_at_end = true;
@@ -74,6 +75,7 @@ TEST(SettingsText, IsOneKeyEqualsValueLinePerSettingAndReadsBackTheSame) {
             "# Glim-Tok's settings, written by the game when one of them changes.\n"
             "fullscreen = yes\n"
             "window-size = 1000x750\n"
+            "maximized = yes\n"
             "volume = 35\n"
             "mute = yes\n"
             "quit-at-end = yes\n");
@@ -86,6 +88,7 @@ TEST(SettingsText, LeavesOutASizeNeverKept) {
   EXPECT_EQ(format_settings({}),
             "# Glim-Tok's settings, written by the game when one of them changes.\n"
             "fullscreen = no\n"
+            "maximized = no\n"
             "volume = 100\n"
             "mute = no\n"
             "quit-at-end = no\n");
@@ -93,13 +96,14 @@ TEST(SettingsText, LeavesOutASizeNeverKept) {
 
 TEST(SettingsText, TakesSpacesCommentsBlankLinesOtherWordsAndLineEnds) {
   const ReadSettings read = parse_settings(
-      "  # a comment\r\n\n\tfullscreen=on\r\nwindow-size =1000x750  \nvolume= 35\nmute = true\n"
+      "  # a comment\r\n\n\tfullscreen=on\r\nwindow-size =1000x750  \nmaximized = on\nvolume= "
+      "35\nmute = true\n"
       "quit-at-end = off\nquit-at-end = yes",
       "settings");
   EXPECT_EQ(read.settings, every_one_changed());
   EXPECT_EQ(read.skipped,
             std::vector<std::string>{
-                "settings:7: quit-at-end is given again on line 8, whose value holds"});
+                "settings:8: quit-at-end is given again on line 9, whose value holds"});
 }
 
 struct DamagedCase {
@@ -212,6 +216,7 @@ TEST_F(SettingsFile, SavedIsReadBackAndLeavesNoTemporaryFile) {
             "# Glim-Tok's settings, written by the game when one of them changes.\n"
             "fullscreen = no\n"
             "window-size = 1000x750\n"
+            "maximized = no\n"
             "volume = 100\n"
             "mute = no\n"
             "quit-at-end = no\n");

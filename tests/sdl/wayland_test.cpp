@@ -273,7 +273,8 @@ TEST_F(OnWayland, AHeadlessCompositorHasNoSeatSoTheGameGoesToX11) {
   EXPECT_EQ(alone_exit->code, 1);
   EXPECT_EQ(alone.standard_error(),
             "glimtok: the window cannot be opened: the Wayland compositor has no seat for a "
-            "window (WAYLAND_DISPLAY=glimtok-weston)\n" +
+            "window (WAYLAND_DISPLAY=glimtok-weston); start the game in a desktop session. The "
+            "game's own report follows:\n" +
                 without_graphics().standard_error);
 
   // With one, the game opens there and plays.
@@ -291,7 +292,8 @@ TEST_F(OnWayland, ANamedWaylandDriverOnACompositorWithoutASeatIsRefusedWithTheSa
   EXPECT_EQ(exit->code, 1) << "signal " << exit->signal;
   EXPECT_EQ(game.standard_error(),
             "glimtok: the window cannot be opened: the Wayland compositor has no seat for a "
-            "window (WAYLAND_DISPLAY=glimtok-weston)\n" +
+            "window (WAYLAND_DISPLAY=glimtok-weston); start the game in a desktop session. The "
+            "game's own report follows:\n" +
                 without_graphics().standard_error);
 }
 

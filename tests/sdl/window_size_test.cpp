@@ -1,4 +1,4 @@
-// The size the window opens with, from the desktop's and the one asked for.
+// The size the window opens with, from the room in the work area and the one asked for.
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,17 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"DefaultOnATinyScreen", std::nullopt, 400, 300, {320, 240}},
         SizeCase{"DefaultOnAnUnknownDesktop", std::nullopt, 0, 0, {320, 240}},
         SizeCase{"Asked", WindowSize{1000, 750}, 1920, 1080, {1000, 750}},
-        SizeCase{"AskedTooWide", WindowSize{5120, 3840}, 1920, 1080, {1920, 1080}},
-        SizeCase{"AskedHuge", WindowSize{16384, 16384}, 1920, 1080, {1920, 1080}},
+        // Within the room, at 4:3 all the same.
+        SizeCase{"AskedTooWide", WindowSize{5120, 3840}, 1920, 1080, {1440, 1080}},
+        SizeCase{"AskedHuge", WindowSize{16384, 16384}, 1920, 1080, {1440, 1080}},
+        // --scale 5 and 16 on a full-HD screen with a panel of 32 and a frame of 30.
+        SizeCase{
+            "ScaleFiveBesideAPanelAndAFrame", WindowSize{1600, 1200}, 1916, 1018, {1356, 1017}},
+        SizeCase{"ScaleSixteenOn1366x768", WindowSize{5120, 3840}, 1362, 706, {940, 705}},
+        SizeCase{"ScaleSixteenOn4K", WindowSize{5120, 3840}, 3836, 2098, {2796, 2097}},
+        // A size kept at other proportions, on a smaller screen.
+        SizeCase{"KeptAtOtherProportions", WindowSize{1600, 900}, 1916, 1018, {1200, 900}},
+        SizeCase{"KeptWiderThanTheRoom", WindowSize{1700, 900}, 1362, 706, {940, 705}},
         SizeCase{"AskedTooSmall", WindowSize{100, 50}, 1920, 1080, {320, 240}},
         SizeCase{"AskedOnAnUnknownDesktop", WindowSize{5120, 3840}, 0, 0, {5120, 3840}}),
     [](const auto& info) { return info.param.name; });

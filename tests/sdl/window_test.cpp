@@ -1179,7 +1179,11 @@ TEST_P(NoDisplay, SaysWhyInOneLineAndTheProgramFailsAsWithoutGraphics) {
   ASSERT_NE(first_line_end, std::string::npos);
   const std::string first_line = error.substr(0, first_line_end);
   EXPECT_TRUE(first_line.starts_with(why)) << first_line;
-  EXPECT_TRUE(first_line.ends_with(no_display.reason)) << first_line;
+  // Why, what to do, and that the program's own report follows.
+  EXPECT_TRUE(first_line.ends_with(no_display.reason +
+                                   "; start the game in a desktop session. The game's own "
+                                   "report follows:"))
+      << first_line;
   EXPECT_EQ(error.substr(first_line_end + 1), without_graphics.standard_error);
 }
 

@@ -59,9 +59,16 @@ std::string make_usage() {
   text += "Misère Nim for two players at one keyboard, in a window.\n\n";
   text += host::option_lines<Options>(kOptions);
   text +=
-      "\nOptions hold for this run only. The settings file, "
-      "$XDG_CONFIG_HOME/glimtok/settings\n"
-      "(~/.config/glimtok/settings), keeps the window, the sound and the wait at the end.\n";
+      "\nThe window opens at 4:3, as large as fits with its frame in the desktop's\n"
+      "work area. Options hold for this run only. The settings file,\n"
+      "$XDG_CONFIG_HOME/glimtok/settings (~/.config/glimtok/settings), keeps the\n"
+      "window, the sound and the wait at the end.\n"
+      "\nKeys the window takes for itself:\n"
+      "  F11, Alt+Enter      fullscreen and back\n"
+      "  Print Screen        save the screen as a picture (the setting screenshot-key\n"
+      "                      names another key)\n"
+      "  Ctrl+Pause          Ctrl+Break: stop the game (Ctrl+C in the terminal too)\n"
+      "\nThe whole story: man glimtok\n";
   return text;
 }
 

@@ -26,6 +26,12 @@ void KeptSettings::fullscreen_changed(bool fullscreen) {
   save_if_changed(changed);
 }
 
+void KeptSettings::maximized_changed(bool maximized) {
+  Settings changed = kept_;
+  changed.maximized = maximized;
+  save_if_changed(changed);
+}
+
 void KeptSettings::save_if_changed(const Settings& changed) {
   if (changed == kept_) return;
   std::optional<std::string> why = "neither XDG_CONFIG_HOME nor HOME is set";

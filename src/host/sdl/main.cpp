@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   auto parsed = glimtok::sdl::parse_command_line(args);
   if (const auto* refused = std::get_if<glimtok::sdl::UsageError>(&parsed)) {
-    write_all(STDERR_FILENO,
-              "glimtok: " + refused->message + "\n" + std::string(glimtok::sdl::usage_text()));
+    // As GNU tools do: the reason, and where the usage is, not the usage itself.
+    write_all(STDERR_FILENO, "glimtok: " + refused->message + "\nTry 'glimtok --help'.\n");
     return glimtok::sdl::kUsageExitCode;
   }
   const auto& options = std::get<glimtok::sdl::Options>(parsed);

@@ -114,6 +114,11 @@ void SdlHost::finish() {
 void SdlHost::window_changed(const SDL_WindowEvent& event) {
   if (event.event == SDL_WINDOWEVENT_EXPOSED) window_->exposed();
   if (event.event == SDL_WINDOWEVENT_MOVED) window_->placed();
+  // Maximized is kept for the next run; fullscreen and back is no restore.
+  if (event.event == SDL_WINDOWEVENT_MAXIMIZED) settings_.maximized_changed(true);
+  if (event.event == SDL_WINDOWEVENT_RESTORED && !window_->is_fullscreen()) {
+    settings_.maximized_changed(window_->is_maximized());
+  }
   if (event.event != SDL_WINDOWEVENT_SIZE_CHANGED) return;
   window_->size_changed();
   // A fullscreen or maximized size is the screen's, not one to come back to;
@@ -332,10 +337,13 @@ bool SdlHost::open_graphics() {
   if (window_failed_) return false;
   std::string error;
   const Settings& in_force = settings_.in_force();
-  window_ = Window::open({in_force.window_size, in_force.fullscreen}, error);
+  window_ = Window::open({in_force.window_size, in_force.fullscreen, in_force.maximized}, error);
   if (!window_) {
     window_failed_ = true;
-    write_all(STDERR_FILENO, "glimtok: the window cannot be opened: " + error + "\n");
+    // The graphics library's own failure follows, in the program's words.
+    write_all(STDERR_FILENO, "glimtok: the window cannot be opened: " + error +
+                                 "; start the game in a desktop session. The game's own report "
+                                 "follows:\n");
     return false;
   }
   settings_.window_opened(window_->opened_size());

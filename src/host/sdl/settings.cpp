@@ -124,10 +124,12 @@ std::optional<std::string> write_screenshot_key(const Settings& settings) {
   return text->substr(1, text->size() - 2);
 }
 
-constexpr std::array<Key, 6> kKeys = {{
+constexpr std::array<Key, 7> kKeys = {{
     {"fullscreen", "yes or no", &read_yes_no<&Settings::fullscreen>,
      &write_yes_no<&Settings::fullscreen>},
     {"window-size", "WIDTHxHEIGHT, at least 320x240", &read_size, &write_size},
+    {"maximized", "yes or no", &read_yes_no<&Settings::maximized>,
+     &write_yes_no<&Settings::maximized>},
     {"volume", "a whole number from 0 to 100", &read_volume, &write_volume},
     {"mute", "yes or no", &read_yes_no<&Settings::mute>, &write_yes_no<&Settings::mute>},
     {"quit-at-end", "yes or no", &read_yes_no<&Settings::quit_at_end>,

@@ -96,7 +96,8 @@ bool start_video(std::string& error, bool wayland_allowed) {
   ::setenv("SDL_VIDEO_X11_WMCLASS", Window::kAppId, 0);
   ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", Window::kAppId, 0);
   if (const char* named = std::getenv("SDL_VIDEODRIVER")) {
-    if (std::string_view(named) == "wayland") {
+    // Where there is a compositor to ask; else SDL's own reason says what is missing.
+    if (std::string_view(named) == "wayland" && may_show_a_window(named)) {
       if (auto refusal = wayland_refusal()) {
         error = *refusal;
         return false;
@@ -149,15 +150,16 @@ WindowSize default_window_size(int desktop_width, int desktop_height) {
   return {kUnitWidth * multiple, kUnitHeight * multiple};
 }
 
-WindowSize window_size_on(std::optional<WindowSize> asked, int desktop_width, int desktop_height) {
-  const bool known = desktop_width > 0 && desktop_height > 0;
-  if (!asked) {
-    return known ? default_window_size(desktop_width, desktop_height)
-                 : WindowSize{kUnitWidth, kUnitHeight};
-  }
-  WindowSize size = *asked;
-  if (known) size = {std::min(size.width, desktop_width), std::min(size.height, desktop_height)};
-  return {std::max(size.width, kUnitWidth), std::max(size.height, kUnitHeight)};
+WindowSize window_size_on(std::optional<WindowSize> asked, int room_width, int room_height) {
+  const bool known = room_width > 0 && room_height > 0;
+  const WindowSize wanted = asked   ? *asked
+                            : known ? default_window_size(room_width, room_height)
+                                    : WindowSize{kUnitWidth, kUnitHeight};
+  // In quarters of the width, which are thirds of the height.
+  int step = std::min(wanted.width / 4, wanted.height / 3);
+  if (known) step = std::min({step, room_width / 4, room_height / 3});
+  step = std::max(step, kUnitWidth / 4);
+  return {4 * step, 3 * step};
 }
 
 std::unique_ptr<Window> Window::open(const WindowPlacement& placement, std::string& error) {
@@ -182,11 +184,17 @@ std::unique_ptr<Window> Window::open(const WindowPlacement& placement, std::stri
 }
 
 std::unique_ptr<Window> Window::create(const WindowPlacement& placement, std::string& error) {
-  SDL_DisplayMode desktop{};
-  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {};
-  const WindowSize size = window_size_on(placement.size, desktop.w, desktop.h);
+  // The desktop's work area: the screen less its panels and docks.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {};
+    usable = {0, 0, desktop.w, desktop.h};
+  }
+  WindowSize size = window_size_on(placement.size, usable.w, usable.h);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                       (placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                       (placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                       (placement.maximized ? SDL_WINDOW_MAXIMIZED : 0);
   SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         size.width, size.height, flags);
   if (window == nullptr) {
@@ -195,6 +203,21 @@ std::unique_ptr<Window> Window::create(const WindowPlacement& placement, std::st
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, kUnitWidth, kUnitHeight);
+  // The frame is known once the window manager has framed the shown window: the
+  // picture then takes what the work area leaves beside it, centred there.
+  FrameBorders frame;
+  // SDL reads the frame's extents from the window manager's note of them, an event.
+  SDL_PumpEvents();
+  if (!placement.fullscreen && !placement.maximized && usable.w > 0 && usable.h > 0 &&
+      SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0) {
+    const int room_width = usable.w - frame.left - frame.right;
+    const int room_height = usable.h - frame.top - frame.bottom;
+    const WindowSize fitted = window_size_on(size, room_width, room_height);
+    if (fitted != size) SDL_SetWindowSize(window, fitted.width, fitted.height);
+    size = fitted;
+    SDL_SetWindowPosition(window, usable.x + frame.left + std::max(0, room_width - size.width) / 2,
+                          usable.y + frame.top + std::max(0, room_height - size.height) / 2);
+  }
   set_icon(window);
   // A Wayland window has no surface of its own in SDL 2, and SDL's stand-in
   // for one is only as large as the window in points, not in pixels: there

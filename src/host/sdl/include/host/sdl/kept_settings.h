@@ -25,6 +25,7 @@ class KeptSettings {
   // The window has a new size of its own (not the screen's in fullscreen or maximized).
   void window_resized(WindowSize size);
   void fullscreen_changed(bool fullscreen);
+  void maximized_changed(bool maximized);
 
  private:
   // Saves the settings if they changed; the first failure is said on standard error.

@@ -20,6 +20,7 @@ inline constexpr int kWindowSideMax = 16384;
 struct Settings {
   bool fullscreen = false;
   std::optional<WindowSize> window_size;  // the default size when none was kept
+  bool maximized = false;
   int volume_percent = kVolumeMaxPercent;
   bool mute = false;
   bool quit_at_end = false;

@@ -32,16 +32,27 @@ struct WindowSize {
 };
 // The largest whole multiple of 320x240 within three quarters of the desktop.
 WindowSize default_window_size(int desktop_width, int desktop_height);
-// The size the window opens with: the one asked for (a kept size, --scale) no
-// larger than the desktop, so that a damaged setting cannot ask for a picture
-// of gigabytes, and never below 320x240; without one, the default. A desktop
-// of unknown size (0x0) bounds nothing.
-WindowSize window_size_on(std::optional<WindowSize> asked, int desktop_width, int desktop_height);
+// The size the window's picture opens with: the one asked for (a kept size,
+// --scale) or else the default, always at 4:3 (the largest 4:3 size within the one
+// asked for) and within the room that the desktop's work area leaves beside the
+// window's frame, so that the whole window is on the screen and a damaged setting
+// cannot ask for a picture of gigabytes; never below 320x240. A room of unknown
+// size (0x0) bounds nothing.
+WindowSize window_size_on(std::optional<WindowSize> asked, int room_width, int room_height);
+
+// The room for the picture in a work area, beside a frame of these sizes.
+struct FrameBorders {
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+};
 
 // How the window first appears.
 struct WindowPlacement {
   std::optional<WindowSize> size;  // the default size when nothing is asked for
   bool fullscreen = false;
+  bool maximized = false;
 };
 
 class Window {
