@@ -108,7 +108,10 @@ bool read_screenshot_key(Settings& settings, std::string_view text) {
     return true;
   }
   if (text.empty() || text.find_first_of("{}") != std::string_view::npos) return false;
-  const auto parsed = host::parse_key_script("{" + std::string(text) + "}");
+  std::string braced = "{";  // appended: GCC 12 sees a false overlap in "{" + text
+  braced += text;
+  braced += '}';
+  const auto parsed = host::parse_key_script(braced);
   const auto* keys = std::get_if<std::vector<host::ScriptKey>>(&parsed);
   if (keys == nullptr || keys->size() != 1 || keys->front().ctrl_break) return false;
   const machine::BiosKey key = keys->front().key;
