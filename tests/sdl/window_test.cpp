@@ -407,8 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WindowOptions,
     ::testing::Values(PlacementCase{"ScaleTwo", {"--scale=2"}, 640, 480},
                       PlacementCase{"ScaleFour", {"--scale", "4"}, 1280, 960},
-                      // No larger than the test's 1280x1024 screen.
-                      PlacementCase{"ScaleSixteen", {"--scale", "16"}, 1280, 1024},
+                      // No larger than the test's 1280x1024 screen, and 4:3 there.
+                      PlacementCase{"ScaleSixteen", {"--scale", "16"}, 1280, 960},
                       PlacementCase{
                           "WindowAfterFullscreen", {"--fullscreen", "--window"}, 960, 720}),
     [](const auto& info) { return info.param.name; });
