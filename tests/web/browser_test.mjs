@@ -87,9 +87,23 @@ const kCases = [
    thenPress: 'Space', checked: '#muted'},
   {name: 'keys_pressed', script: '1{Up}c{Down}', press: ['1', 'ArrowUp', 'c', 'ArrowDown']},
   {name: 'ctrl_pause', script: '3A{CtrlBreak}', press: ['3', 'Shift+A', 'Control+Pause']},
-  {name: 'keys_tapped_on_a_phone', script: '3abqc', tap: ['3', 'a', 'b', 'q', 'c'],
+  // A shaded circle's key goes, so each tap is on a key still on show.
+  {name: 'keys_tapped_on_a_phone', script: '3cbqa', tap: ['3', 'c', 'b', 'q', 'a'],
    context: {viewport: {width: 400, height: 800}, deviceScaleFactor: 3.5, isMobile: true,
              hasTouch: true}},
+  // On a phone upright and on its side: the keys the screen names, each big enough for a
+  // thumb, clear of the picture and of each other; on its side the picture has the height.
+  ...[['upright', {width: 390, height: 844}], ['on_its_side', {width: 844, height: 390}]]
+      .map(([how, viewport]) => ({
+        name: `touch_keys_${how}`, script: '1Cc',
+        context: {viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+        namedSteps: [['', '123x'], ['1', 'abcdefghijklmnox'], ['C', 'abdefghijklmnox'],
+                     ['c', 'abdefghijklmnox']]})),
+  {name: 'touch_keys_on_each_screen', script: '3Mqx2pxx',
+   context: {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true,
+             hasTouch: true},
+   namedSteps: [['', '123x'], ['3', 'abcdefghijklmnoqx'], ['Mq', 'abcdefghijklmnoqx'],
+                ['x2', 'px'], ['p', 'x'], ['xx', '']]},
   {name: 'sound_of_a_whole_match', script: '1CcHObGNaFMEdLKJi', press: ['1'],
    thenType: 'CcHObGNaFMEdLKJi', sound: true, quietAfter: true},
   {name: 'window_resized_in_the_match', script: '1CcH', resizeTo: {width: 1700, height: 1340}},
@@ -209,6 +223,46 @@ function checkSound(log, sounds, faults) {
   });
 }
 
+// The on-screen keys as laid out: which are on show, and what is wrong with their boxes.
+async function touchLayout(page) {
+  return page.evaluate(() => {
+    const faults = [];
+    const box = (element) => element.getBoundingClientRect();
+    const shown = [...document.querySelectorAll('#keys button')].filter(
+        (button) => button.checkVisibility({visibilityProperty: true}));
+    const picture = box(document.getElementById('screen'));
+    const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom &&
+                               b.top < a.bottom;
+    const all = [...shown, ...document.querySelectorAll('#controls button, #mute')].filter(
+        (element) => element.checkVisibility({visibilityProperty: true}));
+    for (const [i, element] of all.entries()) {
+      const r = box(element);
+      const name = element.dataset.key || element.id;
+      if (r.width < 44 || r.height < 44) faults.push(`${name} is ${r.width}x${r.height} px`);
+      if (overlaps(r, picture)) faults.push(`${name} covers the picture`);
+      if (r.left < 0 || r.top < 0 || r.right > innerWidth || r.bottom > innerHeight) {
+        faults.push(`${name} leaves the screen: ${JSON.stringify(r)}`);
+      }
+      for (const other of all.slice(i + 1)) {
+        if (overlaps(r, box(other))) {
+          faults.push(`${name} overlaps ${other.dataset.key || other.id}`);
+        }
+      }
+    }
+    if (picture.width * 3 < picture.height * 4 - 4 && picture.height < 0.8 * innerHeight) {
+      faults.push(`the picture is ${picture.height} px of the screen's ${innerHeight}`);
+    }
+    if (innerWidth > innerHeight && picture.height < 0.8 * innerHeight) {
+      faults.push(`on its side the picture is ${picture.height} px of ${innerHeight}`);
+    }
+    const rows = [...document.querySelectorAll('#keys .row, #commands')].map(
+        (row) => [box(row).left, box(row).top]);
+    return {named: shown.map((button) => button.dataset.key).sort().join(''), faults,
+            ended: glimtok.state === 'ended',
+            fixed: {picture: [picture.left, picture.top, picture.width, picture.height], rows}};
+  });
+}
+
 // Presses Tab until the element has the focus (a few times at most).
 async function tabTo(page, selector, faults) {
   for (let i = 0; i < 12; ++i) {
@@ -317,6 +371,23 @@ async function check(browser, url, testCase, faults) {
       await tabTo(page, testCase.tabTo, faults);
       await page.keyboard.press(testCase.thenPress);
       if (!await page.isChecked(testCase.checked)) faults.push(`${testCase.checked} not ticked`);
+    }
+  } else if (testCase.namedSteps) {
+    let before = null;
+    for (const [script, keys] of testCase.namedSteps) {
+      await page.evaluate((typed) => glimtok.type(typed), script);
+      await page.waitForFunction(settled, null, {timeout: 10000});
+      const layout = await touchLayout(page);
+      if (layout.named !== keys) {
+        faults.push(`after "${script}" the keys on show are "${layout.named}", not "${keys}"`);
+      }
+      faults.push(...layout.faults.map((fault) => `after "${script}": ${fault}`));
+      // The end moves nothing: the picture and the keys' rows stay where they were.
+      if (before && layout.ended && JSON.stringify(layout.fixed) !== JSON.stringify(before)) {
+        faults.push(`at the end the layout moved: ${JSON.stringify(before)} to ` +
+                    `${JSON.stringify(layout.fixed)}`);
+      }
+      before = layout.fixed;
     }
   } else if (testCase.tap) {
     for (const key of testCase.tap) await page.tap(`#keys button[data-key="${key}"]`);

@@ -22,6 +22,7 @@ using glimtok::web::WebHost;
 std::unique_ptr<WebHost> run;
 glimtok::web::IndexedPicture picture;
 std::string script_error;
+std::string said;
 
 }  // namespace
 
@@ -32,7 +33,7 @@ EMSCRIPTEN_KEEPALIVE void glimtok_run() {
   // The run before goes first, so that two are never in memory at once.
   run.reset();
   run = std::make_unique<WebHost>();
-  run->finish(glimtok::RunProgram(run->machine()));
+  run->finish(glimtok::RunProgram(run->machine(), run->words()));
 }
 
 // Bit 1 when the page takes the event, bit 2 when it types a key (or Ctrl+Break).
@@ -88,6 +89,15 @@ EMSCRIPTEN_KEEPALIVE glimtok::machine::VideoMemory* glimtok_video() {
 // Presents video memory that the page wrote.
 EMSCRIPTEN_KEEPALIVE void glimtok_show(int cursor_allowed) {
   if (run) run->show(cursor_allowed != 0);
+}
+
+// What the screen says now: its lines in reading order, one per line.
+EMSCRIPTEN_KEEPALIVE const char* glimtok_said() {
+  said.clear();
+  if (run) {
+    for (const std::string& line : run->words().lines()) said += line + '\n';
+  }
+  return said.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* glimtok_speaker_log() {

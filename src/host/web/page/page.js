@@ -81,6 +81,8 @@
       }
       return at === 0;
     },
+    // What the screen says: its lines in reading order.
+    said: () => (ready ? UTF8ToString(Module._glimtok_said()).split('\n').filter(Boolean) : []),
     speakerLog: () => UTF8ToString(Module._glimtok_speaker_log()).split('\n').filter(Boolean),
   };
 
@@ -106,6 +108,9 @@
       }
       handle.state = states[state];
       sound.programWaits(handle.state === 'waiting' || handle.state === 'ended');
+      if (handle.state === 'waiting' || handle.state === 'ended') {
+        Module.glimtokKeys.show(handle.state === 'ended' ? [] : handle.said());
+      }
     },
     present(pixels, width, height, first, end) {
       if (canvas.width !== width || canvas.height !== height) {
@@ -234,6 +239,12 @@
     call('glimtok_run');
   }
   document.getElementById('again').addEventListener('click', start);
+  const fullscreen = document.getElementById('fullscreen');
+  fullscreen.hidden = !document.fullscreenEnabled;
+  fullscreen.addEventListener('click', () => Module.glimtokPage.toggleFullscreen());
+  document.addEventListener('fullscreenchange', () => {
+    fullscreen.textContent = document.fullscreenElement ? 'Leave fullscreen' : 'Fullscreen';
+  });
 
   // Playing with someone elsewhere: its code loads only when asked for.
   let peer = null;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/screen_words.h"
 #include "host/common/key_script.h"
 #include "host/common/program_clock.h"
 #include "host/web/key_translator.h"
@@ -34,6 +35,8 @@ class WebHost final : public machine::Host {
   WebHost& operator=(const WebHost&) = delete;
 
   machine::Machine& machine() { return machine_; }
+  // What the screen says, for the page's keys (and whoever reads it to the player).
+  graphics::ScreenWords& words() { return words_; }
 
   // A key press of the page, as translated; not `taken`: the page leaves the event to the browser.
   KeyOutcome key_down(std::string_view key, std::string_view code, std::uint8_t modifiers);
@@ -71,6 +74,7 @@ class WebHost final : public machine::Host {
   void log(std::string_view line);
 
   machine::Machine machine_{*this};
+  graphics::ScreenWords words_{machine_.video};
   host::ProgramClock clock_;
   // The host's time spent on speaker changes since the program last blocked.
   Clock::duration speaker_work_{};
