@@ -30,7 +30,7 @@
       const named = namedKeys(lines);
       for (const button of buttons) {
         const key = button.dataset.key;
-        const meaning = button.querySelector('span');
+        const meaning = button.querySelector('.meaning');
         if (meaning) {
           button.hidden = !named.has(key);
           meaning.textContent = named.get(key) || '';
