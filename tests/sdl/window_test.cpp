@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1935,6 +1936,37 @@ std::optional<milliseconds> until_audio_threads(pid_t pid, int count, millisecon
     std::this_thread::sleep_for(milliseconds(5));
   }
   return std::nullopt;
+}
+
+TEST_F(GameWindow, ShowsTheFirstClicksPictureBeforeTheAudioDeviceOpens) {
+  // SDL's disk driver opens its file as the device opens; a FIFO that nobody
+  // reads holds the game inside that opening for as long as the test likes.
+  const std::filesystem::path fifo = folder_.path() / "audio.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(fifo.string()), OutputTo::Captured, kQuitAtEnd));
+  expect_shows(screen_after(""), "the title menu");
+  press("3");
+  expect_shows(screen_after("3"), "the practice board");
+  press("a");
+  expect_shows(screen_in_last_delay("3a"), "the shaded circle, while the device opens");
+
+  // Let the device open and play, and the game go on to its end.
+  std::thread reader([&fifo] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char buffer[4096];
+    while (::read(fd, buffer, sizeof buffer) > 0) {
+    }
+    ::close(fd);
+  });
+  expect_shows(screen_after("3a"), "the board after the click");
+  press("x");
+  expect_shows(screen_after("3ax"), "the title menu again");
+  x_tool({"xdotool", "keydown", "x"});
+  const auto exit = wait_for_end();
+  reader.join();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
 }
 
 TEST_F(GameWindow, RunsNoAudioThreadWhileNothingSoundsAndPlaysEachClickWhole) {

@@ -289,6 +289,10 @@ void SdlHost::present_if_needed(Clock::time_point now) {
 void SdlHost::wait_for_key() {
   clock_.waited_for_key();
   for (;;) {
+    // The picture first: the window's events can take SDL many round trips to
+    // the display server (as the first ones do), and a key that comes with
+    // them would find this picture shown a moment later anyway.
+    if (machine_.keyboard.empty() && !machine_.ctrl_break) present_if_needed(Clock::now());
     handle_pending_events();
     session_.type_due_keys(Clock::now());
     if (!machine_.keyboard.empty() || machine_.ctrl_break) return;
@@ -322,10 +326,12 @@ void SdlHost::delay(std::uint32_t delay_ms) {
 void SdlHost::speaker_changed() {
   ending_.end_if_asked();
   const std::uint32_t frequency_hz = machine_.speaker.frequency_hz;
-  // The device opens for a tone. The time that takes is the host's, not the
-  // program's, so the tone keeps its moment and its length.
+  // The device opens for a tone, after the picture that goes with it is shown
+  // (opening takes milliseconds, under a sound server many). That time is the
+  // host's, not the program's, so the tone keeps its moment and its length.
   if (frequency_hz != 0 && !speaker_.is_open()) {
     const auto before = Clock::now();
+    present_if_needed(before);
     speaker_.open();
     clock_.host_took(Clock::now() - before);
   }
