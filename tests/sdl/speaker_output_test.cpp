@@ -188,8 +188,8 @@ TEST_F(DiskSpeaker, ClosesASecondAfterTheLastSoundWasHeardAndPlaysItWholeFirst) 
 
 TEST_F(DiskSpeaker, AToneMadeWhileTheDeviceOpenedLandsWhereARunningDeviceWouldHavePutIt) {
   speaker_.close();
-  // The program's Sound came 8 ms ago; the device opens only now.
-  const auto made = ProgramClock::Clock::now() - milliseconds(8);
+  // The program's Sound came 4 ms ago; the device opens only now.
+  const auto made = ProgramClock::Clock::now() - milliseconds(4);
   ASSERT_TRUE(speaker_.open());
   speaker_.change(440, {made, true});
   speaker_.change(0, {made + milliseconds(100), false});
@@ -197,16 +197,16 @@ TEST_F(DiskSpeaker, AToneMadeWhileTheDeviceOpenedLandsWhereARunningDeviceWouldHa
   ASSERT_EQ(tones.size(), 1u);
   EXPECT_EQ(tones[0].length, 4410u);
   // On a running device it is heard the lead (a buffer and a margin) after it
-  // was made; the fresh stream starts now, so it begins 8 ms (and the
+  // was made; the fresh stream starts now, so it begins 4 ms (and the
   // opening's time) sooner than that.
   const std::uint64_t latency = speaker_.lead_samples();
-  ASSERT_GT(latency, samples(8));
-  EXPECT_LE(tones[0].start, latency - samples(8));
-  EXPECT_GE(tones[0].start + samples(10), latency - samples(8));
+  ASSERT_GT(latency, samples(4));
+  EXPECT_LE(tones[0].start, latency - samples(4));
+  EXPECT_GE(tones[0].start + samples(10), latency - samples(4));
 }
 
-// The speaker on a disk driver paced like a device (6 ms per buffer of
-// 5.8 ms), with the moment each buffer was handed to it: the driver writes a
+// The speaker on a disk driver paced like a device (3 ms per buffer of
+// 2.9 ms), with the moment each buffer was handed to it: the driver writes a
 // buffer as soon as the speaker has rendered it, which a watcher sees from the
 // count of rendered samples.
 class PacedDiskSpeaker : public DiskSpeaker {
@@ -218,7 +218,7 @@ class PacedDiskSpeaker : public DiskSpeaker {
   };
 
   void SetUp() override {
-    ::setenv("SDL_DISKAUDIODELAY", "6", 1);
+    ::setenv("SDL_DISKAUDIODELAY", "3", 1);
     DiskSpeaker::SetUp();
     watcher_ = std::thread([this] { watch(); });
   }
@@ -293,6 +293,25 @@ TEST_F(PacedDiskSpeaker, SoundsAKeysClickWithin12msOfTheKeyAndFiftyMillisecondsL
         << "key " << i + 1 << ": " << std::chrono::duration_cast<microseconds>(after_key).count()
         << " us to its sound";
   }
+}
+
+TEST_F(DiskSpeaker, AChangeLaterThanTheLeadMovesTheRestOfItsRunOnWithTheirLengths) {
+  // A click whose end comes long after the stream has passed it, as from a
+  // host held up for 200 ms, then a pause and a second click on time after it.
+  const auto pressed = ProgramClock::Clock::now();
+  speaker_.change(50, {pressed, true});
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (speaker_.rendered_samples() < samples(250) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  speaker_.change(0, {pressed + milliseconds(50), false});
+  speaker_.change(50, {pressed + milliseconds(80), false});
+  speaker_.change(0, {pressed + milliseconds(130), false});
+  const auto tones = tones_in(captured(speaker_.rendered_samples() + samples(300)));
+  ASSERT_EQ(tones.size(), 2u) << "the pause is kept";
+  EXPECT_GT(tones[0].length, 2205u) << "the click that was on lasts until the late end";
+  EXPECT_EQ(tones[1].start - (tones[0].start + tones[0].length), 1323u) << "30 ms between";
+  EXPECT_EQ(tones[1].length, 2205u);
 }
 
 // Standard error of this process while `action` runs.

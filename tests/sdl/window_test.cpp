@@ -176,10 +176,10 @@ constexpr double kFanfarePauseSamples = 8820.0;
 constexpr double kSecondFigureSamples = 8820.0 + 17640.0;
 constexpr double kMillisecondSamples = 44.1;
 
-// The disk driver waits 6 ms per buffer of 5.8 ms, so its stream runs a
+// The disk driver waits 3 ms per buffer of 2.9 ms, so its stream runs a
 // little behind the wall clock, as a real device never runs ahead of it.
 Environment disk_audio(const std::string& path) {
-  return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}, {"SDL_DISKAUDIODELAY", "6"}};
+  return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}, {"SDL_DISKAUDIODELAY", "3"}};
 }
 
 // The three clicks of the match 1, A, D, I, each a click and the silence after it.
@@ -524,7 +524,7 @@ void expect_the_matchs_sound(const std::string& audio) {
 }
 
 TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
-  // SDL's disk driver waits 6 ms per buffer of 5.8 ms, so its stream runs
+  // SDL's disk driver waits 3 ms per buffer of 2.9 ms, so its stream runs
   // a little behind the wall clock, as a real device never runs ahead of it.
   const std::string audio = folder_.path() / "audio.raw";
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio), OutputTo::Captured, kQuitAtEnd));
@@ -1511,8 +1511,35 @@ TEST_F(GameWindow, RecordsPracticeTheCreditsAndThePoemToTheFarewell) {
             glimtok::testing::SpeakerLogLines(RunScript("3a{Left}qx2pxx").speaker));
 }
 
+// Puts the keysyms on keys that have none, as a keyboard layout with them
+// does, before the game starts: xdotool would otherwise map each on the fly,
+// key by key, racing the game's reading of the changed map.
+void bind_spare_keys(const std::string& display_name, const std::vector<KeySym>& keysyms) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  ASSERT_NE(display, nullptr);
+  int first = 0;
+  int last = 0;
+  XDisplayKeycodes(display, &first, &last);
+  int per_key = 0;
+  KeySym* map = XGetKeyboardMapping(display, first, last - first + 1, &per_key);
+  std::size_t next = 0;
+  for (int code = first; code <= last && next < keysyms.size(); ++code) {
+    const KeySym* syms = map + (code - first) * per_key;
+    if (std::all_of(syms, syms + per_key, [](KeySym sym) { return sym == NoSymbol; })) {
+      KeySym bound = keysyms[next++];
+      XChangeKeyboardMapping(display, code, 1, &bound, 1);
+    }
+  }
+  XFree(map);
+  XSync(display, False);
+  XCloseDisplay(display);
+  ASSERT_EQ(next, keysyms.size()) << "not enough keys without a symbol";
+}
+
 TEST_F(GameWindow, ComposesTheAsciiCharactersOfDeadKeysAndTheComposeKeyAndNoOthers) {
   const std::filesystem::path file = folder_.path() / "composed.keys";
+  ASSERT_NO_FATAL_FAILURE(bind_spare_keys(
+      display_->name(), {XK_dead_circumflex, XK_dead_tilde, XK_dead_acute, XK_Multi_key}));
   ASSERT_NO_FATAL_FAILURE(
       start_game({}, OutputTo::Captured, {"--quit-at-end", "--record", file.string()}));
   expect_shows(screen_after(""), "the title menu");

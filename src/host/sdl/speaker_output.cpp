@@ -19,9 +19,9 @@ static_assert(std::is_same_v<SDL_AudioDeviceID, std::uint32_t>, "the header keep
 namespace {
 
 constexpr int kRequestedRateHz = 44100;
-// 5.8 ms at 44100 Hz: a key's sound within 12 ms of it needs a buffer well below
+// 2.9 ms at 44100 Hz: a key's sound within 12 ms of it needs a buffer well below
 // the 11.6 ms of 512 samples; a device may give a larger one.
-constexpr int kRequestedBufferSamples = 256;
+constexpr int kRequestedBufferSamples = 128;
 
 // ALSA prints its failures on standard error when a machine has no sound
 // card, so it is tried only where a playback device exists.
@@ -181,9 +181,9 @@ void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Momen
   // and delays is laid out on one mapping and keeps its lengths exactly.
   const bool anchoring = !anchored_ || (when.caught_up && generator_->idle());
   if (anchoring) {
-    // The run before counts whole, those before it less and less, so that one
-    // wake-up late under a passing load does not hold every later key's sound back.
-    lateness_ = std::max(run_lateness_, lateness_ / 2);
+    // The run before counts whole, those before it less and less, so that a
+    // passing load does not hold every later key's sound back for long.
+    lateness_ = std::max(run_lateness_, lateness_ * 3 / 4);
     run_lateness_ = {};
   }
   const std::uint64_t lead_samples = lead();
@@ -210,6 +210,16 @@ void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Momen
     anchor_time_ = when.time;
     anchor_sample_ = std::max(target, position);
     anchored_ = true;
+  }
+  // A change later than the lead allowed for would land where the stream
+  // already is, on the heels of the one before, and a run's silences and
+  // tones would run together. The rest of the run moves on instead, a margin
+  // past where the stream is: only the sound that is on lasts longer.
+  const std::uint64_t sample = stream_sample(when.time);
+  if (sample < generator_->position()) {
+    const std::uint64_t margin_samples =
+        static_cast<std::uint64_t>(margin().count()) * sample_rate_hz_ / 1'000'000'000u;
+    anchor_sample_ += generator_->position() + margin_samples - sample;
   }
   generator_->schedule(stream_sample(when.time), frequency_hz);
   if (frequency_hz == 0) {

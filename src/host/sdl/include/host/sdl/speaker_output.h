@@ -64,7 +64,7 @@ class SpeakerOutput {
   static constexpr std::int16_t kAmplitude = 3000;
   // The margin: the most lateness seen and this much, within these bounds.
   static constexpr auto kMarginOverLateness = std::chrono::milliseconds(1);
-  static constexpr auto kLeastMargin = std::chrono::milliseconds(3);
+  static constexpr auto kLeastMargin = std::chrono::milliseconds(5);
   static constexpr auto kMostMargin = std::chrono::milliseconds(10);
   // Silence this long after the last sound closes the device; far beyond
   // the latency, so that all that was heard is played out whole.
