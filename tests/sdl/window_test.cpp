@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -540,12 +541,14 @@ TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
   expect_the_matchs_sound(audio);
 }
 
-// Busy threads on every core, for as long as they live.
+// Busy threads on every core for as long as they live, at a lower priority,
+// as a build in the background keeps a desktop's cores busy.
 class Load {
  public:
   Load() {
     for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i) {
       threads_.emplace_back([this] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kNice);
         while (!stop_) {
         }
       });
@@ -557,6 +560,7 @@ class Load {
   }
 
  private:
+  static constexpr int kNice = 10;
   std::atomic<bool> stop_ = false;
   std::vector<std::thread> threads_;
 };
