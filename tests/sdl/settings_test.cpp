@@ -157,13 +157,16 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"ControlCharacters", "\x1b[31mred", "\"?[31mred\": not a key = value line"},
         DamagedCase{"ScreenshotKeyACharacter", "screenshot-key = s",
                     "\"screenshot-key = s\": screenshot-key takes PrintScreen or a named key "
-                    "such as F12 or Alt+S"},
+                    "such as F12 or Alt+S, not F11 or Alt+Enter"},
         DamagedCase{"ScreenshotKeyUnknown", "screenshot-key = Print",
                     "\"screenshot-key = Print\": screenshot-key takes PrintScreen or a named key "
-                    "such as F12 or Alt+S"},
+                    "such as F12 or Alt+S, not F11 or Alt+Enter"},
         DamagedCase{"ScreenshotKeyTwo", "screenshot-key = F1}{F2",
                     "\"screenshot-key = F1}{F2\": screenshot-key takes PrintScreen or a named "
-                    "key such as F12 or Alt+S"},
+                    "key such as F12 or Alt+S, not F11 or Alt+Enter"},
+        DamagedCase{"ScreenshotKeyTheFullscreenKey", "screenshot-key = F11",
+                    "\"screenshot-key = F11\": screenshot-key takes PrintScreen or a named key "
+                    "such as F12 or Alt+S, not F11 or Alt+Enter"},
         DamagedCase{"LongLine", std::string(100, 'a'),
                     "\"" + std::string(60, 'a') + "...\": not a key = value line"}),
     [](const auto& info) { return info.param.name; });

@@ -17,6 +17,7 @@
 
 #include "host/common/key_script.h"
 #include "host/common/standard_streams.h"
+#include "machine/bios_keys.h"
 
 namespace glimtok::sdl {
 namespace {
@@ -101,7 +102,7 @@ constexpr std::string_view kPrintScreen = "PrintScreen";
 
 // A key of the key scripts by its name without braces ("F12", "Alt+S", "Ctrl+P"),
 // or Print Screen; not a key that types a printable character, which the window
-// takes from text input rather than from the key itself.
+// takes from text input rather than from the key itself, nor F11 or Alt+Enter.
 bool read_screenshot_key(Settings& settings, std::string_view text) {
   if (text == kPrintScreen) {
     settings.screenshot_key.reset();
@@ -116,6 +117,11 @@ bool read_screenshot_key(Settings& settings, std::string_view text) {
   if (keys == nullptr || keys->size() != 1 || keys->front().ctrl_break) return false;
   const machine::BiosKey key = keys->front().key;
   if (key.character >= 0x20 && key.character < 0x7f) return false;
+  // The window's own fullscreen keys never reach a screenshot key.
+  if (key == machine::bios_key(machine::NamedKey::F11, machine::Modifier::None) ||
+      key == machine::bios_key(machine::NamedKey::Enter, machine::Modifier::Alt)) {
+    return false;
+  }
   settings.screenshot_key = key;
   return true;
 }
@@ -137,8 +143,8 @@ constexpr std::array<Key, 7> kKeys = {{
     {"mute", "yes or no", &read_yes_no<&Settings::mute>, &write_yes_no<&Settings::mute>},
     {"quit-at-end", "yes or no", &read_yes_no<&Settings::quit_at_end>,
      &write_yes_no<&Settings::quit_at_end>},
-    {"screenshot-key", "PrintScreen or a named key such as F12 or Alt+S", &read_screenshot_key,
-     &write_screenshot_key},
+    {"screenshot-key", "PrintScreen or a named key such as F12 or Alt+S, not F11 or Alt+Enter",
+     &read_screenshot_key, &write_screenshot_key},
 }};
 
 const Key* find_key(std::string_view name) {
