@@ -1,7 +1,6 @@
 #include "console/said_text.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace glimtok::console {
 namespace {
@@ -36,44 +35,57 @@ std::string said_words(std::string_view text) {
   return words;
 }
 
-std::vector<std::vector<SaidText>> reading_lines(std::vector<SaidText> texts) {
-  std::stable_sort(texts.begin(), texts.end(), [](const SaidText& a, const SaidText& b) {
-    return std::tie(a.top, a.left) < std::tie(b.top, b.left);
-  });
-  std::vector<std::vector<SaidText>> lines;
-  int line_bottom = 0;
-  for (SaidText& text : texts) {
-    if (lines.empty() || text.top >= line_bottom) {
-      lines.emplace_back();
-      line_bottom = text.top + std::max(text.height, 1);
-    }
-    lines.back().push_back(std::move(text));
+namespace {
+
+// An insertion sort, which keeps equals in their order: a screen holds a few dozen texts, and
+// a general sort would cost the page more code than this whole file.
+template <typename Before>
+void sort_few(std::vector<SaidText>::iterator first, std::vector<SaidText>::iterator last,
+              Before before) {
+  for (auto next = first; next != last; ++next) {
+    for (auto at = next; at != first && before(*at, *(at - 1)); --at) std::iter_swap(at, at - 1);
   }
-  for (auto& line : lines) {
-    std::stable_sort(line.begin(), line.end(),
-                     [](const SaidText& a, const SaidText& b) { return a.left < b.left; });
-  }
-  return lines;
 }
 
-std::vector<SaidText> in_reading_order(std::vector<SaidText> texts) {
-  std::vector<SaidText> ordered;
-  ordered.reserve(texts.size());
-  for (auto& line : reading_lines(std::move(texts))) {
-    for (auto& text : line) ordered.push_back(std::move(text));
+// Puts the texts in reading order and gives where each line begins.
+std::vector<std::size_t> order_for_reading(std::vector<SaidText>& texts) {
+  sort_few(texts.begin(), texts.end(), [](const SaidText& a, const SaidText& b) {
+    return a.top != b.top ? a.top < b.top : a.left < b.left;
+  });
+  std::vector<std::size_t> starts;
+  int line_bottom = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (!starts.empty() && texts[i].top < line_bottom) continue;
+    starts.push_back(i);
+    line_bottom = texts[i].top + std::max(texts[i].height, 1);
   }
-  return ordered;
+  for (std::size_t line = 0; line < starts.size(); ++line) {
+    const std::size_t end = line + 1 < starts.size() ? starts[line + 1] : texts.size();
+    sort_few(texts.begin() + static_cast<std::ptrdiff_t>(starts[line]),
+             texts.begin() + static_cast<std::ptrdiff_t>(end),
+             [](const SaidText& a, const SaidText& b) { return a.left < b.left; });
+  }
+  return starts;
+}
+
+}  // namespace
+
+std::vector<SaidText> in_reading_order(std::vector<SaidText> texts) {
+  order_for_reading(texts);
+  return texts;
 }
 
 std::vector<std::string> said_lines(const std::vector<SaidText>& texts) {
+  std::vector<SaidText> ordered = texts;
+  const std::vector<std::size_t> starts = order_for_reading(ordered);
   std::vector<std::string> lines;
-  for (const auto& line : reading_lines(texts)) {
-    std::string joined;
-    for (const SaidText& text : line) {
-      if (!joined.empty()) joined += ' ';
-      joined += text.words;
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    if (std::find(starts.begin(), starts.end(), i) != starts.end()) {
+      lines.emplace_back();
+    } else {
+      lines.back() += ' ';
     }
-    lines.push_back(std::move(joined));
+    lines.back() += ordered[i].words;
   }
   return lines;
 }

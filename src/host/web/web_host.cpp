@@ -20,6 +20,8 @@ EM_JS(void, page_cursor, (int row, int column, int rgb),
 EM_JS(void, page_write, (int error_stream, const char* bytes, int length),
       { Module.glimtokPage.write(error_stream != 0, UTF8ToString(bytes, length)); });
 EM_JS(void, page_fullscreen, (), { Module.glimtokPage.toggleFullscreen(); });
+EM_JS(void, page_said, (const char* lines, const char* appeared),
+      { Module.glimtokWords.said(UTF8ToString(lines), UTF8ToString(appeared)); });
 // clang-format on
 
 // The picture's 0xRRGGBB as the bytes R, G, B, A of the canvas's ImageData.
@@ -121,8 +123,21 @@ void WebHost::present_if_needed() {
     presented_generation_ = machine_.video.generation;
     machine::render_picture_into(machine_.video, false, picture_);
     present_picture();
+    tell_words();
   }
   present_cursor();
+}
+
+// What the screen says goes to the page with its picture: every line, for the copy that a
+// screen reader walks, and what appeared since the page was last told, to be announced.
+void WebHost::tell_words() {
+  std::vector<console::SaidText> now = words_.on_show();
+  if (now == told_) return;
+  const std::string appeared = console::said_sentence(console::said_changes(told_, now).appeared);
+  std::string lines;
+  for (const std::string& line : console::said_lines(now)) lines += line + '\n';
+  page_said(lines.c_str(), appeared.c_str());
+  told_ = std::move(now);
 }
 
 // The canvas holds the picture at its own size, and the browser enlarges it: the cost of a

@@ -41,7 +41,6 @@ std::string said_words(std::string_view text);
 
 // Top to bottom, then left to right. A text whose cell begins above the bottom
 // of the cell that starts a line stands on that line.
-std::vector<std::vector<SaidText>> reading_lines(std::vector<SaidText> texts);
 std::vector<SaidText> in_reading_order(std::vector<SaidText> texts);
 // Each line's words joined by a blank.
 std::vector<std::string> said_lines(const std::vector<SaidText>& texts);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/said_text.h"
 #include "graphics/screen_words.h"
 #include "host/common/key_script.h"
 #include "host/common/program_clock.h"
@@ -71,10 +72,12 @@ class WebHost final : public machine::Host {
   void present_if_needed();
   void present_picture();
   void present_cursor();
+  void tell_words();
   void log(std::string_view line);
 
   machine::Machine machine_{*this};
   graphics::ScreenWords words_{machine_.video};
+  std::vector<console::SaidText> told_;  // what the page was last told the screen says
   host::ProgramClock clock_;
   // The host's time spent on speaker changes since the program last blocked.
   Clock::duration speaker_work_{};

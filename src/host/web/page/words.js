@@ -1,0 +1,36 @@
+// What the screen says, for a player who cannot see it: a copy of its words
+// that a screen reader can walk, a polite live region that announces what
+// appeared after each key, and "Read the screen", which announces all of it
+// again without the program seeing a key.
+(() => {
+  const byId = (id) => document.getElementById(id);
+  let lines = [];
+
+  function announce(text) {
+    const live = byId('announced');
+    // The same words again are announced only if the region's text changes.
+    live.textContent = live.textContent === text ? text + '\u00a0' : text;
+  }
+
+  Module.glimtokWords = {
+    // Every line of the screen, a line end after each, and what appeared since the last time.
+    said(allLines, appeared) {
+      lines = allLines.split('\n').slice(0, -1);
+      byId('said').replaceChildren(...lines.map((line) =>
+        Object.assign(document.createElement('li'), {textContent: line})));
+      if (appeared) announce(appeared);
+    },
+    readAll: () => announce(lines.join(' ')),
+  };
+
+  function ready() {
+    byId('read').addEventListener('click', Module.glimtokWords.readAll);
+    // Keys work at once: the page has them from its load on.
+    byId('screen').focus();
+  }
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', ready);
+  } else {
+    ready();
+  }
+})();
