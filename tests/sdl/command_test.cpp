@@ -19,6 +19,7 @@
 #include "host/common/key_script_file.h"
 #include "host/sdl/command_line.h"
 #include "support/child_process.h"
+#include "support/elapsed_time.h"
 #include "support/file_text.h"
 #include "support/scratch_folder.h"
 
@@ -181,8 +182,8 @@ TEST(Command, ARecordingThatCannotBeWrittenOrWatchedIsRefusedInOneLineBeforeAnyW
 // size again: the window's run, refused a larger address space, still opens
 // it (and then finds no display).
 TEST(Command, WatchOfARecordingOfTheLimitsSizeFitsInTwiceItsSize) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves terabytes of address space";
 #endif
   const glimtok::testing::ScratchFolder folder{"glimtok-long-recording"};
   std::filesystem::create_directories(folder.path());
@@ -212,9 +213,9 @@ void PrintTo(const WatchedPipeCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class WatchedPipe : public ::testing::TestWithParam<WatchedPipeCase> {};
+class TimedWatchedPipe : public ::testing::TestWithParam<WatchedPipeCase> {};
 
-TEST_P(WatchedPipe, EndsAt255AsSoonAsAStopSignalComes) {
+TEST_P(TimedWatchedPipe, EndsAt255AsSoonAsAStopSignalComes) {
   const WatchedPipeCase& c = GetParam();
   const glimtok::testing::ScratchFolder folder{"glimtok-watched-pipe"};
   std::filesystem::create_directories(folder.path());
@@ -242,12 +243,14 @@ TEST_P(WatchedPipe, EndsAt255AsSoonAsAStopSignalComes) {
   ASSERT_TRUE(exit) << "still waiting for the pipe after the signal";
   EXPECT_EQ(exit->code, 255);
   EXPECT_EQ(exit->signal, 0);
-  EXPECT_LT(exit->when - sent, milliseconds(100));
+  if (glimtok::testing::elapsed_time_checked()) {
+    EXPECT_LT(exit->when - sent, milliseconds(100));
+  }
   EXPECT_EQ(game.standard_output(), "");
   EXPECT_EQ(game.standard_error(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, WatchedPipe,
+INSTANTIATE_TEST_SUITE_P(Signals, TimedWatchedPipe,
                          ::testing::Values(WatchedPipeCase{"SIGINT", SIGINT, false},
                                            WatchedPipeCase{"SIGTERM", SIGTERM, false},
                                            WatchedPipeCase{"SIGHUP", SIGHUP, false},

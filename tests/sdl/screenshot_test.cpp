@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "machine/display.h"
+#include "support/elapsed_time.h"
 #include "support/file_text.h"
 #include "support/png_reading.h"
 #include "support/scratch_folder.h"
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // An xdg-user-dir that answers after a second and counts its runs.
-class SlowPicturesTool : public ::testing::Test {
+class TimedSlowPicturesTool : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(tools_);
@@ -190,7 +191,7 @@ class SlowPicturesTool : public ::testing::Test {
   std::optional<ScopedVariable> path_;
 };
 
-TEST_F(SlowPicturesTool, HoldsNoPressAndSavesThePressesBeforeItsAnswerWhenItComes) {
+TEST_F(TimedSlowPicturesTool, HoldsNoPressAndSavesThePressesBeforeItsAnswerWhenItComes) {
   ScreenshotSaver saver;
   const machine::VideoMemory text;
   std::vector<system_clock::time_point> moments;
@@ -198,8 +199,10 @@ TEST_F(SlowPicturesTool, HoldsNoPressAndSavesThePressesBeforeItsAnswerWhenItCome
     moments.push_back(kMoment + std::chrono::milliseconds(press));
     const auto pressed = std::chrono::steady_clock::now();
     saver.save(press % 2 == 0 ? some_graphics() : text, moments.back());
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(50))
-        << "press " << press + 1;
+    if (testing::elapsed_time_checked()) {
+      EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(50))
+          << "press " << press + 1;
+    }
   }
   EXPECT_TRUE(saved().empty()) << "saved before the tool answered";
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -228,7 +231,7 @@ TEST_F(SlowPicturesTool, HoldsNoPressAndSavesThePressesBeforeItsAnswerWhenItCome
   EXPECT_EQ(glimtok::testing::ReadFile(runs_), "run\n");
 }
 
-TEST_F(SlowPicturesTool, FinishingWaitsForAPressMadeBeforeItsAnswer) {
+TEST_F(TimedSlowPicturesTool, FinishingWaitsForAPressMadeBeforeItsAnswer) {
   ScreenshotSaver saver;
   saver.save(some_graphics(), kMoment);
   EXPECT_TRUE(saved().empty());
@@ -237,7 +240,9 @@ TEST_F(SlowPicturesTool, FinishingWaitsForAPressMadeBeforeItsAnswer) {
   ScreenshotSaver unused;
   const auto asked = std::chrono::steady_clock::now();
   unused.finish_saves();
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(50));
+  if (testing::elapsed_time_checked()) {
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(50));
+  }
 }
 
 }  // namespace

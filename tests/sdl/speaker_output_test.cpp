@@ -36,7 +36,7 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 // Runs a speaker through the disk driver and hands back the written stream.
-class DiskSpeaker : public ::testing::Test {
+class TimedDiskSpeaker : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(scratch_.path());
@@ -95,7 +95,7 @@ constexpr std::uint64_t samples(std::uint64_t ms) {
   return 44100 * ms / 1000;
 }
 
-TEST_F(DiskSpeaker, AClickIsFiftyMillisecondsToTheSample) {
+TEST_F(TimedDiskSpeaker, AClickIsFiftyMillisecondsToTheSample) {
   // Two moves in quick succession: two clicks of 50 Hz for 50 ms.
   play(speaker_, {{50, 50}, {0, 30}, {50, 50}, {0, 0}});
   const auto stream = captured(samples(330));
@@ -111,7 +111,7 @@ TEST_F(DiskSpeaker, AClickIsFiftyMillisecondsToTheSample) {
   EXPECT_EQ(tones[1].start - (tones[0].start + tones[0].length), 1323u) << "30 ms between";
 }
 
-TEST_F(DiskSpeaker, TheFanfareChangesPitchWithNoGapAndKeepsItsPause) {
+TEST_F(TimedDiskSpeaker, TheFanfareChangesPitchWithNoGapAndKeepsItsPause) {
   play(speaker_, {{600, 200}, {900, 100}, {0, 200}, {600, 200}, {900, 400}, {0, 0}});
   const auto stream = captured(samples(1300));
   std::vector<glimtok::testing::Run> runs = runs_of(stream);
@@ -130,7 +130,7 @@ TEST_F(DiskSpeaker, TheFanfareChangesPitchWithNoGapAndKeepsItsPause) {
   EXPECT_EQ(sign_changes(stream, second.start + 8820, 17640), 719);
 }
 
-TEST_F(DiskSpeaker, SilenceStopsTheToneAtOnce) {
+TEST_F(TimedDiskSpeaker, SilenceStopsTheToneAtOnce) {
   speaker_.change(440, {ProgramClock::Clock::now(), true});
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   // Let it sound well past the latency, then silence it.
@@ -160,7 +160,7 @@ std::vector<glimtok::testing::Run> tones_in(const std::vector<std::int16_t>& str
   return tones;
 }
 
-TEST_F(DiskSpeaker, ClosesASecondAfterTheLastSoundWasHeardAndPlaysItWholeFirst) {
+TEST_F(TimedDiskSpeaker, ClosesASecondAfterTheLastSoundWasHeardAndPlaysItWholeFirst) {
   EXPECT_FALSE(speaker_.close_due()) << "nothing has sounded yet";
   play(speaker_, {{50, 50}, {0, 0}});
   const auto due = speaker_.close_due();
@@ -186,7 +186,7 @@ TEST_F(DiskSpeaker, ClosesASecondAfterTheLastSoundWasHeardAndPlaysItWholeFirst) 
   EXPECT_EQ(again[0].length, 2205u);
 }
 
-TEST_F(DiskSpeaker, AToneMadeWhileTheDeviceOpenedLandsWhereARunningDeviceWouldHavePutIt) {
+TEST_F(TimedDiskSpeaker, AToneMadeWhileTheDeviceOpenedLandsWhereARunningDeviceWouldHavePutIt) {
   speaker_.close();
   // The program's Sound came 4 ms ago; the device opens only now.
   const auto made = ProgramClock::Clock::now() - milliseconds(4);
@@ -209,7 +209,7 @@ TEST_F(DiskSpeaker, AToneMadeWhileTheDeviceOpenedLandsWhereARunningDeviceWouldHa
 // 2.9 ms), with the moment each buffer was handed to it: the driver writes a
 // buffer as soon as the speaker has rendered it, which a watcher sees from the
 // count of rendered samples.
-class PacedDiskSpeaker : public DiskSpeaker {
+class TimedPacedDiskSpeaker : public TimedDiskSpeaker {
  protected:
   struct Handover {
     ProgramClock::Clock::time_point time;
@@ -219,14 +219,14 @@ class PacedDiskSpeaker : public DiskSpeaker {
 
   void SetUp() override {
     ::setenv("SDL_DISKAUDIODELAY", "3", 1);
-    DiskSpeaker::SetUp();
+    TimedDiskSpeaker::SetUp();
     watcher_ = std::thread([this] { watch(); });
   }
   void TearDown() override {
     stop_ = true;
     if (watcher_.joinable()) watcher_.join();
     ::unsetenv("SDL_DISKAUDIODELAY");
-    DiskSpeaker::TearDown();
+    TimedDiskSpeaker::TearDown();
   }
 
   void watch() {
@@ -260,7 +260,7 @@ class PacedDiskSpeaker : public DiskSpeaker {
   std::vector<Handover> handovers_;
 };
 
-TEST_F(PacedDiskSpeaker, SoundsAKeysClickWithin12msOfTheKeyAndFiftyMillisecondsLong) {
+TEST_F(TimedPacedDiskSpeaker, SoundsAKeysClickWithin12msOfTheKeyAndFiftyMillisecondsLong) {
   // The device settled into its pace.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (speaker_.rendered_samples() < samples(100) && std::chrono::steady_clock::now() < give_up) {
@@ -295,7 +295,7 @@ TEST_F(PacedDiskSpeaker, SoundsAKeysClickWithin12msOfTheKeyAndFiftyMillisecondsL
   }
 }
 
-TEST_F(DiskSpeaker, AChangeLaterThanTheLeadMovesTheRestOfItsRunOnWithTheirLengths) {
+TEST_F(TimedDiskSpeaker, AChangeLaterThanTheLeadMovesTheRestOfItsRunOnWithTheirLengths) {
   // A click whose end comes long after the stream has passed it, as from a
   // host held up for 200 ms, then a pause and a second click on time after it.
   const auto pressed = ProgramClock::Clock::now();

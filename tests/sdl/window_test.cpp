@@ -45,6 +45,7 @@
 #include "machine/display.h"
 #include "support/audio_stream.h"
 #include "support/child_process.h"
+#include "support/elapsed_time.h"
 #include "support/file_text.h"
 #include "support/png_reading.h"
 #include "support/replay_run.h"
@@ -60,6 +61,7 @@ namespace {
 
 using glimtok::testing::ChildProcess;
 using glimtok::testing::Command;
+using glimtok::testing::elapsed_time_checked;
 using glimtok::testing::Environment;
 using glimtok::testing::Exit;
 using glimtok::testing::OutputTo;
@@ -188,8 +190,10 @@ void expect_three_clicks(const Capture& audio) {
   ASSERT_GE(audio.runs.size(), 6u);
   for (std::size_t click : {0u, 2u, 4u}) {
     EXPECT_TRUE(audio.runs[click].sounding);
-    EXPECT_NEAR(audio.runs[click].length, kClickSamples, kMillisecondSamples)
-        << "click " << click / 2 + 1;
+    if (elapsed_time_checked()) {
+      EXPECT_NEAR(audio.runs[click].length, kClickSamples, kMillisecondSamples)
+          << "click " << click / 2 + 1;
+    }
   }
 }
 
@@ -312,6 +316,9 @@ class GameWindow : public ::testing::Test {
   std::unique_ptr<ChildProcess> game_;
   std::string window_;
 };
+
+// The same, for the tests that also check elapsed wall-clock time.
+class TimedGameWindow : public GameWindow {};
 
 // What a dock or a task switcher reads from a window: its class and its icon.
 struct WindowIdentity {
@@ -475,7 +482,7 @@ TEST_F(GameWindow, WaitsAtTheTitleMenuWithoutUsingTheCpu) {
   EXPECT_EQ(error(), "");
 }
 
-TEST_F(GameWindow, ClosingItDuringTheLongPauseEndsTheGameWithin100ms) {
+TEST_F(TimedGameWindow, ClosingItDuringTheLongPauseEndsTheGameWithin100ms) {
   ASSERT_NO_FATAL_FAILURE(start_game());
   expect_shows(screen_after(""), "the title menu");
   // A match whose third move takes the last circle: the fanfare, then 3000 ms.
@@ -490,13 +497,16 @@ TEST_F(GameWindow, ClosingItDuringTheLongPauseEndsTheGameWithin100ms) {
   const auto exit = wait_for_end();
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 255);
-  EXPECT_LT(exit->when - closed, milliseconds(100));
+  if (elapsed_time_checked()) {
+    EXPECT_LT(exit->when - closed, milliseconds(100));
+  }
   EXPECT_EQ(output(), "");
   EXPECT_EQ(error(), "");
 }
 
 // The match 1, A, D, I as its sound reached the device: each length within 1 ms.
 void expect_the_matchs_sound(const std::string& audio) {
+  if (!elapsed_time_checked()) return;
   const Capture sound = captured_audio(audio);
   const std::vector<glimtok::testing::Run>& runs = sound.runs;
   const std::vector<std::int16_t>& stream = sound.stream;
@@ -524,7 +534,7 @@ void expect_the_matchs_sound(const std::string& audio) {
   EXPECT_NEAR(glimtok::testing::sign_changes(stream, second_figure.start + 8820, 17640), 719, 1);
 }
 
-TEST_F(GameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
+TEST_F(TimedGameWindow, SoundsTheMatchsClicksAndFanfareWithinAMillisecond) {
   // SDL's disk driver waits 3 ms per buffer of 2.9 ms, so its stream runs
   // a little behind the wall clock, as a real device never runs ahead of it.
   const std::string audio = folder_.path() / "audio.raw";
@@ -565,7 +575,7 @@ class Load {
   std::vector<std::thread> threads_;
 };
 
-TEST_F(GameWindow, SoundsAWholeMatchWithoutAGapOrALongerToneOnAMachineUnderLoad) {
+TEST_F(TimedGameWindow, SoundsAWholeMatchWithoutAGapOrALongerToneOnAMachineUnderLoad) {
   const std::string audio = folder_.path() / "audio.raw";
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio), OutputTo::Captured, kQuitAtEnd));
   expect_shows(screen_after(""), "the title menu");
@@ -668,9 +678,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // Ctrl+Break from the terminal while the match's end sounds and waits.
-class InterruptInADelay : public GameWindow, public ::testing::WithParamInterface<milliseconds> {};
+class TimedInterruptInADelay : public GameWindow,
+                               public ::testing::WithParamInterface<milliseconds> {};
 
-TEST_P(InterruptInADelay, TakesEffectAtTheKeyReadAfterTheDelaysAndLeavesTheSpeakerSilent) {
+TEST_P(TimedInterruptInADelay, TakesEffectAtTheKeyReadAfterTheDelaysAndLeavesTheSpeakerSilent) {
   const std::string audio = folder_.path() / "audio.raw";
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio), OutputTo::Captured, kQuitAtEnd));
   expect_shows(screen_after(""), "the title menu");
@@ -687,21 +698,27 @@ TEST_P(InterruptInADelay, TakesEffectAtTheKeyReadAfterTheDelaysAndLeavesTheSpeak
   EXPECT_EQ(output(), "");
   EXPECT_EQ(error(), "^C\n");
   // The click, the fanfare and the 3000 ms pause all run out first: 4150 ms.
-  EXPECT_GE(exit->when - last_move, milliseconds(4100));
-  EXPECT_LT(exit->when - last_move, milliseconds(5000));
+  if (elapsed_time_checked()) {
+    EXPECT_GE(exit->when - last_move, milliseconds(4100));
+  }
+  if (elapsed_time_checked()) {
+    EXPECT_LT(exit->when - last_move, milliseconds(5000));
+  }
 
   const Capture sound = captured_audio(audio);
   ASSERT_NO_FATAL_FAILURE(expect_three_clicks(sound));
   // The whole fanfare, then silence to the end.
   ASSERT_EQ(sound.runs.size(), 10u);
-  EXPECT_NEAR(sound.runs[6].length, kFirstFigureSamples, kMillisecondSamples);
-  EXPECT_NEAR(sound.runs[7].length, kFanfarePauseSamples, kMillisecondSamples);
-  EXPECT_NEAR(sound.runs[8].length, kSecondFigureSamples, kMillisecondSamples);
+  if (elapsed_time_checked()) {
+    EXPECT_NEAR(sound.runs[6].length, kFirstFigureSamples, kMillisecondSamples);
+    EXPECT_NEAR(sound.runs[7].length, kFanfarePauseSamples, kMillisecondSamples);
+    EXPECT_NEAR(sound.runs[8].length, kSecondFigureSamples, kMillisecondSamples);
+  }
   EXPECT_FALSE(sound.runs[9].sounding);
 }
 
 // After the last move: in the fanfare's second figure, and in the pause after the fanfare.
-INSTANTIATE_TEST_SUITE_P(Moments, InterruptInADelay,
+INSTANTIATE_TEST_SUITE_P(Moments, TimedInterruptInADelay,
                          ::testing::Values(milliseconds(800), milliseconds(2500)),
                          [](const auto& info) {
                            return std::to_string(info.param.count()) + "ms";
@@ -730,9 +747,10 @@ void PrintTo(const FanfareEndCase& end, std::ostream* out) {
   *out << end.name;
 }
 
-class EndInTheFanfare : public GameWindow, public ::testing::WithParamInterface<FanfareEndCase> {};
+class TimedEndInTheFanfare : public GameWindow,
+                             public ::testing::WithParamInterface<FanfareEndCase> {};
 
-TEST_P(EndInTheFanfare, EndsWithinItsLimitAt255AndCutsTheTone) {
+TEST_P(TimedEndInTheFanfare, EndsWithinItsLimitAt255AndCutsTheTone) {
   const FanfareEndCase& end = GetParam();
   const std::string audio = folder_.path() / "audio.raw";
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio)));
@@ -768,7 +786,9 @@ TEST_P(EndInTheFanfare, EndsWithinItsLimitAt255AndCutsTheTone) {
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 255);
   EXPECT_EQ(exit->signal, 0);
-  EXPECT_LT(exit->when - asked, end.within);
+  if (elapsed_time_checked()) {
+    EXPECT_LT(exit->when - asked, end.within);
+  }
   EXPECT_EQ(output(), "");
   EXPECT_EQ(error(), end.display_gone
                          ? "glimtok: the display went away (DISPLAY=" + display_->name() + ")\n"
@@ -784,6 +804,7 @@ TEST_P(EndInTheFanfare, EndsWithinItsLimitAt255AndCutsTheTone) {
     if (sound.runs[i].sounding) fanfare.push_back(sound.runs[i]);
   }
   ASSERT_LE(fanfare.size(), 2u);
+  if (!elapsed_time_checked()) return;
   if (fanfare.size() == 2) {
     EXPECT_NEAR(fanfare[0].length, kFirstFigureSamples, kMillisecondSamples);
     EXPECT_LT(fanfare[1].length, kSecondFigureSamples - kMillisecondSamples);
@@ -794,7 +815,7 @@ TEST_P(EndInTheFanfare, EndsWithinItsLimitAt255AndCutsTheTone) {
 
 // With the server stopped, nothing it should answer comes: the end takes the deadline.
 INSTANTIATE_TEST_SUITE_P(
-    Ways, EndInTheFanfare,
+    Ways, TimedEndInTheFanfare,
     ::testing::Values(
         FanfareEndCase{"SIGTERM", Ending::Signal, SIGTERM},
         FanfareEndCase{"SIGHUP", Ending::Signal, SIGHUP},
@@ -811,7 +832,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Standard output a pipe of one page that nobody reads: the poem, shown again
 // and again, fills it, and a write of the next one waits for good.
-class BlockedOutput : public GameWindow, public ::testing::WithParamInterface<FanfareEndCase> {
+class TimedBlockedOutput : public GameWindow, public ::testing::WithParamInterface<FanfareEndCase> {
  protected:
   // The text screen as the window shows it once resized to the size.
   machine::Picture picture_at(int width, int height) {
@@ -844,7 +865,7 @@ class BlockedOutput : public GameWindow, public ::testing::WithParamInterface<Fa
   }
 };
 
-TEST_P(BlockedOutput, LeavesTheWindowRepaintingAndEndsWithin100ms) {
+TEST_P(TimedBlockedOutput, LeavesTheWindowRepaintingAndEndsWithin100ms) {
   ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::UnreadPipe));
   expect_shows(screen_after(""), "the title menu");
   const int poem = static_cast<int>(RunScript("2p").standard_output.size());
@@ -886,11 +907,13 @@ TEST_P(BlockedOutput, LeavesTheWindowRepaintingAndEndsWithin100ms) {
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 255);
   EXPECT_EQ(exit->signal, 0);
-  EXPECT_LT(exit->when - asked, milliseconds(100));
+  if (elapsed_time_checked()) {
+    EXPECT_LT(exit->when - asked, milliseconds(100));
+  }
   EXPECT_EQ(error(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, BlockedOutput,
+INSTANTIATE_TEST_SUITE_P(Ways, TimedBlockedOutput,
                          ::testing::Values(FanfareEndCase{"SIGTERM", Ending::Signal, SIGTERM},
                                            FanfareEndCase{"SIGHUP", Ending::Signal, SIGHUP},
                                            FanfareEndCase{"WindowClosed", Ending::WindowClosed}),
@@ -908,9 +931,9 @@ void PrintTo(const EndCase& end, std::ostream* out) {
   *out << end.name;
 }
 
-class GameEnd : public GameWindow, public ::testing::WithParamInterface<EndCase> {};
+class TimedGameEnd : public GameWindow, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(GameEnd, AtTheTitleMenuEndsTheGameWithin100msAt255) {
+TEST_P(TimedGameEnd, AtTheTitleMenuEndsTheGameWithin100msAt255) {
   const EndCase& end = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::Captured, end.args));
   expect_shows(screen_after(""), "the title menu");
@@ -924,12 +947,14 @@ TEST_P(GameEnd, AtTheTitleMenuEndsTheGameWithin100msAt255) {
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 255);
   EXPECT_EQ(exit->signal, 0);
-  EXPECT_LT(exit->when - asked, milliseconds(100));
+  if (elapsed_time_checked()) {
+    EXPECT_LT(exit->when - asked, milliseconds(100));
+  }
   EXPECT_EQ(output(), "");
   EXPECT_EQ(error(), end.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(SignalsAndKeys, GameEnd,
+INSTANTIATE_TEST_SUITE_P(SignalsAndKeys, TimedGameEnd,
                          ::testing::Values(EndCase{"SIGTERM", SIGTERM, "", "", {}},
                                            EndCase{"SIGHUP", SIGHUP, "", "", {}},
                                            EndCase{"SIGINT", SIGINT, "", "^C\n", kQuitAtEnd},
@@ -938,9 +963,10 @@ INSTANTIATE_TEST_SUITE_P(SignalsAndKeys, GameEnd,
                          [](const auto& info) { return info.param.name; });
 
 // A signal at a fixed moment after exec, while the game is still starting.
-class EarlySignal : public GameWindow, public ::testing::WithParamInterface<EndCase> {};
+class TimedEarlySignal : public GameWindow, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(EarlySignal, EndsTheGameAt255WhenItComesWithinTheFirstMilliseconds) {
+TEST_P(TimedEarlySignal, EndsTheGameAt255WhenItComesWithinTheFirstMilliseconds) {
+  if (!GLIMTOK_STATIC_LAUNCHER) GTEST_SKIP() << "the launcher of this build is linked dynamically";
   const EndCase& end = GetParam();
   Environment environment = display_->environment();
   environment["XDG_CONFIG_HOME"] = (folder_.path() / "config").string();
@@ -968,7 +994,7 @@ TEST_P(EarlySignal, EndsTheGameAt255WhenItComesWithinTheFirstMilliseconds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EarlySignal,
+INSTANTIATE_TEST_SUITE_P(Signals, TimedEarlySignal,
                          ::testing::Values(EndCase{"SIGTERM", SIGTERM, "", "", {}},
                                            EndCase{"SIGHUP", SIGHUP, "", "", {}},
                                            EndCase{"SIGINT", SIGINT, "", "^C\n", {}}),
@@ -992,9 +1018,9 @@ void PrintTo(const LastScreenCase& last, std::ostream* out) {
   *out << last.name;
 }
 
-class LastScreen : public GameWindow, public ::testing::WithParamInterface<LastScreenCase> {};
+class TimedLastScreen : public GameWindow, public ::testing::WithParamInterface<LastScreenCase> {};
 
-TEST_P(LastScreen, StaysInTheWindowUntilAnsweredThenEndsWithItsCode) {
+TEST_P(TimedLastScreen, StaysInTheWindowUntilAnsweredThenEndsWithItsCode) {
   const LastScreenCase& last = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_game());
   expect_shows(screen_after(""), "the title menu");
@@ -1031,13 +1057,15 @@ TEST_P(LastScreen, StaysInTheWindowUntilAnsweredThenEndsWithItsCode) {
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, last.exit_code);
   EXPECT_EQ(exit->signal, 0);
-  EXPECT_LT(exit->when - answered, milliseconds(100));
+  if (elapsed_time_checked()) {
+    EXPECT_LT(exit->when - answered, milliseconds(100));
+  }
   EXPECT_EQ(output(), replay.standard_output);
   EXPECT_EQ(error(), last.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, LastScreen,
+    Table, TimedLastScreen,
     ::testing::Values(
         LastScreenCase{"FarewellThenKey", "x", "x", 0, Answer::Key, 0, 0, ""},
         LastScreenCase{"FarewellThenClick", "x", "x", 0, Answer::Click, 0, 0, ""},
@@ -1054,7 +1082,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "^C\n"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(GameWindow, QuitAtEndClosesTheWindowWithTheFarewell) {
+TEST_F(TimedGameWindow, QuitAtEndClosesTheWindowWithTheFarewell) {
   ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::Captured, kQuitAtEnd));
   expect_shows(screen_after(""), "the title menu");
   const auto asked = std::chrono::steady_clock::now();
@@ -1062,7 +1090,9 @@ TEST_F(GameWindow, QuitAtEndClosesTheWindowWithTheFarewell) {
   const auto exit = wait_for_end();
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 0);
-  EXPECT_LT(exit->when - asked, milliseconds(100));
+  if (elapsed_time_checked()) {
+    EXPECT_LT(exit->when - asked, milliseconds(100));
+  }
   EXPECT_EQ(output(), RunScript("x").standard_output);
 }
 
@@ -1309,7 +1339,7 @@ TEST_F(GameWindow, PrintScreenThatCannotSaveSaysSoInOneLineAndTheGameGoesOn) {
 
 // An xdg-user-dir that takes a second to answer: five presses of Print Screen
 // do not hold the next screen, and each is saved once it has answered.
-TEST_F(GameWindow, PrintScreenWithASlowPicturesToolHoldsNoScreen) {
+TEST_F(TimedGameWindow, PrintScreenWithASlowPicturesToolHoldsNoScreen) {
   const std::filesystem::path tools = folder_.path() / "tools";
   const std::filesystem::path pictures = folder_.path() / "Bilder";
   std::filesystem::create_directories(tools);
@@ -1364,8 +1394,10 @@ TEST_F(GameWindow, PrintScreenWithASlowPicturesToolHoldsNoScreen) {
   };
   const auto alone = credits_after({"2"});
   const auto after_presses = credits_after({"Print", "Print", "Print", "Print", "Print", "2"});
-  EXPECT_LT(after_presses - alone, milliseconds(100))
-      << "alone " << std::chrono::duration_cast<milliseconds>(alone).count() << " ms";
+  if (elapsed_time_checked()) {
+    EXPECT_LT(after_presses - alone, milliseconds(100))
+        << "alone " << std::chrono::duration_cast<milliseconds>(alone).count() << " ms";
+  }
   XCloseDisplay(display);
   EXPECT_EQ(screenshots_in(pictures / "Glim-Tok", 5).size(), 5u);
   ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("2x2xx"));
@@ -1374,7 +1406,7 @@ TEST_F(GameWindow, PrintScreenWithASlowPicturesToolHoldsNoScreen) {
 
 // A window that another client destroys, at the title menu where the game sends
 // the display nothing, ends the game as a closed one does, and says so.
-TEST_F(GameWindow, DestroyedByAnotherClientEndsTheGameAt255InOneLine) {
+TEST_F(TimedGameWindow, DestroyedByAnotherClientEndsTheGameAt255InOneLine) {
   ASSERT_NO_FATAL_FAILURE(start_game());
   expect_shows(screen_after(""), "the title menu");
   const auto asked = std::chrono::steady_clock::now();
@@ -1383,14 +1415,16 @@ TEST_F(GameWindow, DestroyedByAnotherClientEndsTheGameAt255InOneLine) {
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 255);
   EXPECT_EQ(exit->signal, 0);
-  EXPECT_LT(exit->when - asked, milliseconds(100));
+  if (elapsed_time_checked()) {
+    EXPECT_LT(exit->when - asked, milliseconds(100));
+  }
   EXPECT_EQ(output(), "");
   EXPECT_EQ(error(), kWindowDestroyedLine);
 }
 
 // A second Ctrl+C while the first waits for the program's next key read (in
 // the fanfare and its pause) ends the process at once.
-TEST_F(GameWindow, SecondCtrlCInTheFanfareEndsTheGameAt255Within100ms) {
+TEST_F(TimedGameWindow, SecondCtrlCInTheFanfareEndsTheGameAt255Within100ms) {
   ASSERT_NO_FATAL_FAILURE(start_game());
   expect_shows(screen_after(""), "the title menu");
   for (const char* key : {"1", "a", "d", "i"}) press(key);
@@ -1404,7 +1438,9 @@ TEST_F(GameWindow, SecondCtrlCInTheFanfareEndsTheGameAt255Within100ms) {
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 255);
   EXPECT_EQ(exit->signal, 0);
-  EXPECT_LT(exit->when - second, milliseconds(100));
+  if (elapsed_time_checked()) {
+    EXPECT_LT(exit->when - second, milliseconds(100));
+  }
   EXPECT_EQ(output(), "");
 }
 
@@ -1434,7 +1470,7 @@ std::vector<host::ScriptKey> keys_of(std::string_view script) {
   return std::get<std::vector<host::ScriptKey>>(host::parse_key_script(script));
 }
 
-TEST_F(GameWindow, RecordsAWholeMatchWithTypedAheadKeysSoThatReplayAndWatchEndAlike) {
+TEST_F(TimedGameWindow, RecordsAWholeMatchWithTypedAheadKeysSoThatReplayAndWatchEndAlike) {
   const std::filesystem::path file = folder_.path() / "match.keys";
   const auto started = std::chrono::steady_clock::now();
   ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::Captured, {"--record", file.string()}));
@@ -1456,10 +1492,14 @@ TEST_F(GameWindow, RecordsAWholeMatchWithTypedAheadKeysSoThatReplayAndWatchEndAl
   ASSERT_EQ(recording.waits_ms.size(), 6u);
   // The waits are the time between the presses, not between the reads: 3 was
   // pressed during the cue, read only after it.
-  EXPECT_LT(recording.waits_ms[4], 1000u) << recording.text;
+  if (elapsed_time_checked()) {
+    EXPECT_LT(recording.waits_ms[4], 1000u) << recording.text;
+  }
   std::uint64_t total_ms = 0;
   for (std::uint32_t wait : recording.waits_ms) total_ms += wait;
-  EXPECT_LE(total_ms, std::chrono::duration_cast<milliseconds>(shown - started).count());
+  if (elapsed_time_checked()) {
+    EXPECT_LE(total_ms, std::chrono::duration_cast<milliseconds>(shown - started).count());
+  }
 
   const replay::ReplayResult replayed = RunScript(recording.text);
   const replay::ReplayResult typed = RunScript("1adi3b");
@@ -1586,7 +1626,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, RecordedBreak, ::testing::Values(0, SIGINT), [](c
   return info.param == 0 ? std::string("CtrlPause") : std::string("SIGINT");
 });
 
-TEST_F(GameWindow, WatchPlaysARecordingAtItsPaceWithItsCuesAndIgnoresTheKeyboard) {
+TEST_F(TimedGameWindow, WatchPlaysARecordingAtItsPaceWithItsCuesAndIgnoresTheKeyboard) {
   const std::filesystem::path file = folder_.path() / "match.keys";
   // The match's three moves, then practice typed ahead during its end. (A click
   // in practice would come after the pause, when the speaker's device has
@@ -1603,7 +1643,9 @@ TEST_F(GameWindow, WatchPlaysARecordingAtItsPaceWithItsCuesAndIgnoresTheKeyboard
   press("q");
   expect_shows(screen_after("1adi3"), "practice mode after the match");
   // 950 ms of waits and the last move's 4150 ms of click, fanfare and pause.
-  EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds(5000));
+  if (elapsed_time_checked()) {
+    EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds(5000));
+  }
   ASSERT_FALSE(game_->wait(milliseconds(0))) << "a key press got through";
 
   // The recording is all typed: the keys are the player's again.
@@ -1651,7 +1693,7 @@ TEST_F(GameWindow, WatchKeepsEveryKeyThatCameDueWhileTheBufferWasFull) {
 
 // Each click within a millisecond says little of a delay a little too long for
 // every tone; their mean over a whole match says it to a tenth of one.
-TEST_F(GameWindow, SoundsTheClicksOfALongMatchWithoutBias) {
+TEST_F(TimedGameWindow, SoundsTheClicksOfALongMatchWithoutBias) {
   const std::filesystem::path file = folder_.path() / "long-match.keys";
   {
     std::ofstream keys(file);
@@ -1672,10 +1714,14 @@ TEST_F(GameWindow, SoundsTheClicksOfALongMatchWithoutBias) {
   for (std::size_t click = 0; click < 15; ++click) {
     const glimtok::testing::Run& run = sound.runs[2 * click];
     ASSERT_TRUE(run.sounding) << "click " << click + 1;
-    EXPECT_NEAR(run.length, kClickSamples, kMillisecondSamples) << "click " << click + 1;
+    if (elapsed_time_checked()) {
+      EXPECT_NEAR(run.length, kClickSamples, kMillisecondSamples) << "click " << click + 1;
+    }
     total_error += run.length - kClickSamples;
   }
-  EXPECT_NEAR(total_error / 15, 0.0, kMillisecondSamples / 10) << "the clicks' mean error";
+  if (elapsed_time_checked()) {
+    EXPECT_NEAR(total_error / 15, 0.0, kMillisecondSamples / 10) << "the clicks' mean error";
+  }
 }
 
 // The settings file: the game's own under the test's folder, with a window
@@ -2000,7 +2046,7 @@ TEST_F(GameWindow, ShowsTheFirstClicksPictureBeforeTheAudioDeviceOpens) {
   EXPECT_EQ(exit->code, 0);
 }
 
-TEST_F(GameWindow, RunsNoAudioThreadWhileNothingSoundsAndPlaysEachClickWhole) {
+TEST_F(TimedGameWindow, RunsNoAudioThreadWhileNothingSoundsAndPlaysEachClickWhole) {
   const std::string audio = (folder_.path() / "audio.raw").string();
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio)));
   expect_shows(screen_after(""), "the title menu");
@@ -2014,12 +2060,16 @@ TEST_F(GameWindow, RunsNoAudioThreadWhileNothingSoundsAndPlaysEachClickWhole) {
     // The device closes a second after the click was heard, not before.
     const auto closed = until_audio_threads(game_->pid(), 0, milliseconds(4000));
     ASSERT_TRUE(closed) << key;
-    EXPECT_GE(*closed, milliseconds(900)) << key;
+    if (elapsed_time_checked()) {
+      EXPECT_GE(*closed, milliseconds(900)) << key;
+    }
     // Each opening starts the disk driver's file afresh: this click alone, whole.
     const Capture sound = captured_audio(audio);
     ASSERT_GE(sound.runs.size(), 1u) << key;
     EXPECT_TRUE(sound.runs[0].sounding);
-    EXPECT_NEAR(sound.runs[0].length, kClickSamples, kMillisecondSamples) << key;
+    if (elapsed_time_checked()) {
+      EXPECT_NEAR(sound.runs[0].length, kClickSamples, kMillisecondSamples) << key;
+    }
     EXPECT_EQ(sound.runs.size(), 2u) << key << ": the click, then silence";
   }
   expect_shows(screen_after("3ij"), "practice mode after two clicks");
