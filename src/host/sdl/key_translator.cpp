@@ -5,6 +5,7 @@
 #include <array>
 #include <type_traits>
 
+#include "host/common/named_keys.h"
 #include "host/sdl/cp437.h"
 #include "machine/bios_keys.h"
 
@@ -14,82 +15,25 @@ static_assert(std::is_same_v<SDL_Keycode, std::int32_t>, "the header names SDL's
 
 namespace {
 
-using machine::Modifier;
-using machine::NamedKey;
+// SDL's key codes of the named keys, in the order of host::kNamedKeyRows.
+constexpr std::array<SDL_Keycode, host::kNamedKeyCount> kNamedKeyCodes = {
+    SDLK_RETURN, SDLK_KP_ENTER, SDLK_ESCAPE, SDLK_TAB,    SDLK_BACKSPACE, SDLK_SPACE,
+    SDLK_UP,     SDLK_DOWN,     SDLK_LEFT,   SDLK_RIGHT,  SDLK_HOME,      SDLK_END,
+    SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_INSERT, SDLK_DELETE, SDLK_F1,        SDLK_F2,
+    SDLK_F3,     SDLK_F4,       SDLK_F5,     SDLK_F6,     SDLK_F7,        SDLK_F8,
+    SDLK_F9,     SDLK_F10,      SDLK_F11,    SDLK_F12,    SDLK_KP_8,      SDLK_KP_2,
+    SDLK_KP_4,   SDLK_KP_6,     SDLK_KP_7,   SDLK_KP_1,   SDLK_KP_9,      SDLK_KP_3,
+    SDLK_KP_0,   SDLK_KP_PERIOD};
 
-enum class When : std::uint8_t {
-  Always,
-  NumLockOff,    // the keypad's cursor keys; with Num Lock on, text brings the digit
-  CtrlOrAltHeld  // otherwise the key's character comes as text
-};
-
-struct NamedKeyRow {
-  SDL_Keycode keycode;
-  NamedKey key;
-  When when = When::Always;
-};
-
-constexpr std::array<NamedKeyRow, 38> kNamedKeys = {{
-    {SDLK_RETURN, NamedKey::Enter},
-    {SDLK_KP_ENTER, NamedKey::Enter},
-    {SDLK_ESCAPE, NamedKey::Esc},
-    {SDLK_TAB, NamedKey::Tab},
-    {SDLK_BACKSPACE, NamedKey::Backspace},
-    {SDLK_SPACE, NamedKey::Space, When::CtrlOrAltHeld},
-    {SDLK_UP, NamedKey::Up},
-    {SDLK_DOWN, NamedKey::Down},
-    {SDLK_LEFT, NamedKey::Left},
-    {SDLK_RIGHT, NamedKey::Right},
-    {SDLK_HOME, NamedKey::Home},
-    {SDLK_END, NamedKey::End},
-    {SDLK_PAGEUP, NamedKey::PgUp},
-    {SDLK_PAGEDOWN, NamedKey::PgDn},
-    {SDLK_INSERT, NamedKey::Ins},
-    {SDLK_DELETE, NamedKey::Del},
-    {SDLK_F1, NamedKey::F1},
-    {SDLK_F2, NamedKey::F2},
-    {SDLK_F3, NamedKey::F3},
-    {SDLK_F4, NamedKey::F4},
-    {SDLK_F5, NamedKey::F5},
-    {SDLK_F6, NamedKey::F6},
-    {SDLK_F7, NamedKey::F7},
-    {SDLK_F8, NamedKey::F8},
-    {SDLK_F9, NamedKey::F9},
-    {SDLK_F10, NamedKey::F10},
-    {SDLK_F11, NamedKey::F11},
-    {SDLK_F12, NamedKey::F12},
-    {SDLK_KP_8, NamedKey::Up, When::NumLockOff},
-    {SDLK_KP_2, NamedKey::Down, When::NumLockOff},
-    {SDLK_KP_4, NamedKey::Left, When::NumLockOff},
-    {SDLK_KP_6, NamedKey::Right, When::NumLockOff},
-    {SDLK_KP_7, NamedKey::Home, When::NumLockOff},
-    {SDLK_KP_1, NamedKey::End, When::NumLockOff},
-    {SDLK_KP_9, NamedKey::PgUp, When::NumLockOff},
-    {SDLK_KP_3, NamedKey::PgDn, When::NumLockOff},
-    {SDLK_KP_0, NamedKey::Ins, When::NumLockOff},
-    {SDLK_KP_PERIOD, NamedKey::Del, When::NumLockOff},
-}};
-
-Modifier modifier_of(std::uint16_t modifiers) {
-  if (modifiers & KMOD_ALT) return Modifier::Alt;
-  if (modifiers & KMOD_CTRL) return Modifier::Ctrl;
-  if (modifiers & KMOD_SHIFT) return Modifier::Shift;
-  return Modifier::None;
+machine::Modifier modifier_of(std::uint16_t modifiers) {
+  return host::modifier_of((modifiers & KMOD_ALT) != 0, (modifiers & KMOD_CTRL) != 0,
+                           (modifiers & KMOD_SHIFT) != 0);
 }
 
-const NamedKeyRow* find_named_key(SDL_Keycode keycode, std::uint16_t modifiers) {
-  for (const NamedKeyRow& row : kNamedKeys) {
-    if (row.keycode != keycode) continue;
-    switch (row.when) {
-      case When::Always:
-        return &row;
-      case When::NumLockOff:
-        return (modifiers & KMOD_NUM) ? nullptr : &row;
-      case When::CtrlOrAltHeld:
-        return (modifiers & (KMOD_CTRL | KMOD_ALT)) ? &row : nullptr;
-    }
-  }
-  return nullptr;
+std::optional<machine::NamedKey> named_key(SDL_Keycode keycode, std::uint16_t modifiers) {
+  return host::named_key_of(kNamedKeyCodes, keycode,
+                            {.keypad_types_digit = (modifiers & KMOD_NUM) != 0,
+                             .ctrl_or_alt = (modifiers & (KMOD_CTRL | KMOD_ALT)) != 0});
 }
 
 WindowCommand window_command(SDL_Keycode keycode, std::uint16_t modifiers) {
@@ -132,8 +76,8 @@ KeyOutcome KeyTranslator::program_key_down(std::int32_t keycode, std::uint16_t m
   KeyOutcome outcome;
   outcome.command = window_command(keycode, modifiers);
   if (outcome.command == WindowCommand::None) {
-    if (const NamedKeyRow* row = find_named_key(keycode, modifiers)) {
-      outcome.key = machine::bios_key(row->key, modifier_of(modifiers));
+    if (const auto key = named_key(keycode, modifiers)) {
+      outcome.key = machine::bios_key(*key, modifier_of(modifiers));
       // A combination the BIOS has no code for still types nothing.
       text_taken_ = true;
       return outcome;

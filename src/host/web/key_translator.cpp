@@ -2,66 +2,20 @@
 
 #include <array>
 
+#include "host/common/named_keys.h"
 #include "machine/bios_keys.h"
 
 namespace glimtok::web {
 namespace {
 
-using machine::Modifier;
-using machine::NamedKey;
-
-enum class When : std::uint8_t {
-  Always,
-  NotCharacter,  // the keypad with Num Lock off; with it on, `key` is the digit
-  CtrlOrAltHeld  // otherwise the key's character comes from `key`
-};
-
-struct NamedKeyRow {
-  std::string_view code;
-  NamedKey key;
-  When when = When::Always;
-};
-
-constexpr std::array<NamedKeyRow, 38> kNamedKeys = {{
-    {"Enter", NamedKey::Enter},
-    {"NumpadEnter", NamedKey::Enter},
-    {"Escape", NamedKey::Esc},
-    {"Tab", NamedKey::Tab},
-    {"Backspace", NamedKey::Backspace},
-    {"Space", NamedKey::Space, When::CtrlOrAltHeld},
-    {"ArrowUp", NamedKey::Up},
-    {"ArrowDown", NamedKey::Down},
-    {"ArrowLeft", NamedKey::Left},
-    {"ArrowRight", NamedKey::Right},
-    {"Home", NamedKey::Home},
-    {"End", NamedKey::End},
-    {"PageUp", NamedKey::PgUp},
-    {"PageDown", NamedKey::PgDn},
-    {"Insert", NamedKey::Ins},
-    {"Delete", NamedKey::Del},
-    {"F1", NamedKey::F1},
-    {"F2", NamedKey::F2},
-    {"F3", NamedKey::F3},
-    {"F4", NamedKey::F4},
-    {"F5", NamedKey::F5},
-    {"F6", NamedKey::F6},
-    {"F7", NamedKey::F7},
-    {"F8", NamedKey::F8},
-    {"F9", NamedKey::F9},
-    {"F10", NamedKey::F10},
-    {"F11", NamedKey::F11},
-    {"F12", NamedKey::F12},
-    {"Numpad8", NamedKey::Up, When::NotCharacter},
-    {"Numpad2", NamedKey::Down, When::NotCharacter},
-    {"Numpad4", NamedKey::Left, When::NotCharacter},
-    {"Numpad6", NamedKey::Right, When::NotCharacter},
-    {"Numpad7", NamedKey::Home, When::NotCharacter},
-    {"Numpad1", NamedKey::End, When::NotCharacter},
-    {"Numpad9", NamedKey::PgUp, When::NotCharacter},
-    {"Numpad3", NamedKey::PgDn, When::NotCharacter},
-    {"Numpad0", NamedKey::Ins, When::NotCharacter},
-    {"NumpadDecimal", NamedKey::Del, When::NotCharacter},
-}};
+// The keys' places (KeyboardEvent.code) of the named keys, in the order of host::kNamedKeyRows.
+constexpr std::array<std::string_view, host::kNamedKeyCount> kNamedKeyCodes = {
+    "Enter",     "NumpadEnter", "Escape",       "Tab",     "Backspace", "Space",   "ArrowUp",
+    "ArrowDown", "ArrowLeft",   "ArrowRight",   "Home",    "End",       "PageUp",  "PageDown",
+    "Insert",    "Delete",      "F1",           "F2",      "F3",        "F4",      "F5",
+    "F6",        "F7",          "F8",           "F9",      "F10",       "F11",     "F12",
+    "Numpad8",   "Numpad2",     "Numpad4",      "Numpad6", "Numpad7",   "Numpad1", "Numpad9",
+    "Numpad3",   "Numpad0",     "NumpadDecimal"};
 
 // The browser's and the system's own shortcuts that people rely on, left to them: `key`
 // (the layout's letter) with the modifiers exactly as held. The README's table of keys
@@ -160,11 +114,9 @@ bool is_browser_shortcut(std::string_view key, std::uint8_t modifiers) {
   return false;
 }
 
-Modifier modifier_of(std::uint8_t modifiers) {
-  if (modifiers & kAlt) return Modifier::Alt;
-  if (modifiers & kCtrl) return Modifier::Ctrl;
-  if (modifiers & kShift) return Modifier::Shift;
-  return Modifier::None;
+machine::Modifier modifier_of(std::uint8_t modifiers) {
+  return host::modifier_of((modifiers & kAlt) != 0, (modifiers & kCtrl) != 0,
+                           (modifiers & kShift) != 0);
 }
 
 // A key that types one printable ASCII character.
@@ -173,20 +125,12 @@ std::optional<char> character_of(std::string_view key) {
   return key[0];
 }
 
-const NamedKeyRow* find_named_key(std::string_view key, std::string_view code,
-                                  std::uint8_t modifiers) {
-  for (const NamedKeyRow& row : kNamedKeys) {
-    if (row.code != code) continue;
-    switch (row.when) {
-      case When::Always:
-        return &row;
-      case When::NotCharacter:
-        return character_of(key) ? nullptr : &row;
-      case When::CtrlOrAltHeld:
-        return (modifiers & (kCtrl | kAlt)) ? &row : nullptr;
-    }
-  }
-  return nullptr;
+// With Num Lock on, the keypad's `key` is its digit.
+std::optional<machine::NamedKey> named_key(std::string_view key, std::string_view code,
+                                           std::uint8_t modifiers) {
+  return host::named_key_of(kNamedKeyCodes, code,
+                            {.keypad_types_digit = character_of(key).has_value(),
+                             .ctrl_or_alt = (modifiers & (kCtrl | kAlt)) != 0});
 }
 
 PageCommand page_command(std::string_view key, std::string_view code, std::uint8_t modifiers) {
@@ -221,8 +165,8 @@ KeyOutcome translate_key(std::string_view key, std::string_view code, std::uint8
     return outcome;
   }
   if (is_browser_shortcut(key, modifiers)) return outcome;
-  if (const NamedKeyRow* row = find_named_key(key, code, modifiers)) {
-    outcome.key = machine::bios_key(row->key, modifier_of(modifiers));
+  if (const auto named = named_key(key, code, modifiers)) {
+    outcome.key = machine::bios_key(*named, modifier_of(modifiers));
     // A combination the BIOS has no code for still types nothing, and still
     // scrolls nothing.
     outcome.taken = true;
