@@ -33,6 +33,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -40,6 +41,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr auto kBetweenGrabs = std::chrono::microseconds(500);
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -167,6 +169,9 @@ class Stopwatch {
         const auto seen = Clock::now();
         return Run{ms_between(started_, mapped_), ms_between(started_, seen), cpu_ms(child_)};
       }
+      // A grab keeps the X server busy for a millisecond or more, in which the
+      // program's own requests wait: a pause between grabs leaves it the server.
+      std::this_thread::sleep_for(kBetweenGrabs);
     }
     return std::nullopt;
   }
