@@ -256,6 +256,12 @@
   for (const name of ['invite', 'join', 'accept']) handle[name] = withPeer(name);
   document.getElementById('elsewhere').addEventListener('click', withPeer('open'));
 
+  // Offline and installable once the site's files are cached (sw.js); from disk there is no
+  // worker to be had.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  }
+
   Module.onRuntimeInitialized = () => {
     ready = true;
     // A link to join another page's game: this page shows that one's program, not its own.
