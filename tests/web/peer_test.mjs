@@ -5,7 +5,9 @@
 // Damaged, stale and misplaced codes are refused; whatever a guest sends that
 // is not a key, and a flood of keys, is dropped and counted; a page closing is
 // said on the other within two seconds. The guest's key-to-picture time is
-// measured against the host's own.
+// measured against the host's own. Then a hostile side: made-up codes, an
+// invitation joined twice, a host's history and an endless tone on the
+// guest's speaker, the host gone mid-tone.
 //
 // It runs in a network namespace of its own where it can (only loopback
 // there); elsewhere every address but 127.0.0.1 is left out of the codes.
@@ -63,6 +65,11 @@ function instrument() {
     },
   });
   window.peers = [];
+  const create = Original.prototype.createDataChannel;
+  Original.prototype.createDataChannel = function(...args) {
+    window.made = create.apply(this, args);
+    return window.made;
+  };
   window.RTCPeerConnection = function(...args) {
     const made = new Original(...args);
     window.peers.push(made);
@@ -396,6 +403,137 @@ async function run(browser, url, faults, figures) {
   await linked.context.close();
 }
 
+// A code's bytes and back, for codes made up here; the last four bytes are
+// the FNV-1a sum of the rest.
+const codeBytes = (code) => Buffer.from(code.replace(/-/g, '+').replace(/_/g, '/'), 'base64');
+function codeOf(body) {
+  let hash = 0x811c9dc5;
+  for (const byte of body) hash = Math.imul(hash ^ byte, 0x01000193) >>> 0;
+  const sum = Buffer.alloc(4);
+  sum.writeUInt32BE(hash);
+  return Buffer.concat([body, sum]).toString('base64url');
+}
+// A real invitation whose ICE user name is `ufrag`, summed anew.
+function withUfrag(code, ufrag) {
+  const bytes = codeBytes(code);
+  const body = bytes.subarray(0, bytes.length - 4);
+  const length = body[9];
+  return codeOf(Buffer.concat([body.subarray(0, 9), Buffer.from([ufrag.length]),
+                               Buffer.from(ufrag, 'latin1'), body.subarray(10 + length)]));
+}
+
+// The guest's speaker on a clock of our own: every wave it is given, and each stop.
+function recordSound() {
+  const audio = Module.glimtokAudio;
+  window.sound = [];
+  audio.now = () => Math.round(performance.now() * 48);
+  audio.rate = () => 48000;
+  audio.play = (samples, start, loop) => {
+    let flips = 0;
+    for (let i = 1; i < samples.length; ++i) flips += (samples[i] > 0) !== (samples[i - 1] > 0);
+    window.sound.push({samples: samples.length, loop, flips});
+  };
+  audio.stop = () => window.sound.push('stop');
+}
+
+// What a guest or its host may do wrong on purpose, each handled on the other page.
+async function hostile(browser, url, faults) {
+  const host = await openPage(browser, url);
+  const guest = await openPage(browser, url);
+  await host.waitForFunction(settled, null, {timeout: 10000});
+  await guest.waitForFunction(settled, null, {timeout: 10000});
+
+  // Codes whose sum is right but whose content would write lines of its own
+  // into the session description, a huge one, and a link of markup.
+  const code = await host.evaluate(() => glimtok.invite());
+  const made = [
+    ['an ICE name with lines of its own', withUfrag(code, 'ab\r\nm=audio 9 RTP/AVP 0\r\na=x')],
+    ['an ICE name with a space', withUfrag(code, 'abcd efgh')],
+    ['two megabytes', 'A'.repeat(2 << 20)],
+  ];
+  for (const [what, given] of made) {
+    const said = await refusal(guest, 'join', given);
+    if (!/damaged/.test(said)) faults.push(`an invitation with ${what} gave "${said}"`);
+  }
+  if (await guest.evaluate(() => [glimtok.peer, glimtok.state].join()) !== 'none,waiting') {
+    faults.push('made-up codes changed the guest\'s own game');
+  }
+  const marked = await openPage(browser, `${url}#join=<img src=x onerror=ran=1>`);
+  await marked.waitForFunction(settled, null, {timeout: 10000}).catch(() => {});
+  const markup = await marked.evaluate(() => ({
+    peer: glimtok.peer, state: glimtok.state, ran: window.ran, images: document.images.length,
+    says: document.querySelector('#peer [role=status]').textContent}));
+  if (markup.peer !== 'none' || markup.state !== 'waiting' || markup.ran !== undefined ||
+      markup.images || !/damaged/.test(markup.says)) {
+    faults.push(`a link of markup: ${JSON.stringify(markup)}`);
+  }
+  await marked.context.close();
+
+  // The same invitation joined again on the same browser, as after a reload: it is said at once.
+  await guest.evaluate((given) => glimtok.join(given), code);
+  const reloaded = await guest.context.newPage();
+  await reloaded.goto(`${url}#join=${code}`);
+  const again = Date.now();
+  try {
+    await reloaded.waitForFunction(() => /joined already/.test(
+        document.querySelector('#peer [role=status]')?.textContent), null, {timeout: 2000});
+  } catch (error) {
+    const says = await reloaded.evaluate(() => [glimtok.peer,
+        document.querySelector('#peer [role=status]')?.textContent].join(': '));
+    faults.push(`an invitation joined again, after ${Date.now() - again} ms: ${says}`);
+  }
+  await reloaded.waitForFunction(settled, null, {timeout: 10000}).catch(() => {});
+  const twice = await refusal(reloaded, 'join', code);
+  if (!/joined already/.test(twice)) faults.push(`an invitation joined twice gave "${twice}"`);
+  await reloaded.close();
+
+  // The host has sounded before the guest comes: the guest keeps that log but does not
+  // play it; what sounds after is played, as its log says.
+  await host.keyboard.press('1');
+  await host.keyboard.press('a');
+  await shows(host, 'the host before the guest', '1a', faults);
+  await guest.evaluate(recordSound);
+  const answer = await guest.evaluate((given) => glimtok.join(given),
+                                      await host.evaluate(() => glimtok.invite()));
+  await host.evaluate((given) => glimtok.accept(given), answer);
+  await shows(guest, 'the guest that came late', '1a', faults);
+  const played = () => window.sound.filter((entry) => entry !== 'stop');
+  let heard = await guest.evaluate(played);
+  if (heard.length) {
+    faults.push(`the guest played what sounded before it came: ${JSON.stringify(heard)}`);
+  }
+  await guest.keyboard.press('d');
+  await shows(guest, 'the guest', '1ad', faults);
+  heard = await guest.evaluate(played);
+  // 50 Hz for 50 ms: 2,400 samples, the wave's sign flipping every 480.
+  if (JSON.stringify(heard) !== JSON.stringify([{samples: 2400, loop: false, flips: 4}])) {
+    faults.push(`the guest played ${JSON.stringify(heard)} for 50 Hz for 50 ms`);
+  }
+
+  // A host that asks for a tone of a quarter of an hour: no such wave is written out.
+  await guest.evaluate(() => (window.sound = []));
+  await host.evaluate(() => window.made.send(JSON.stringify({log: ['60 tone 440',
+                                                                   '60 delay 999999']})));
+  await guest.waitForFunction(() => window.sound.length > 0, null, {timeout: 2000})
+      .catch(() => {});
+  heard = await guest.evaluate(played);
+  if (heard.length !== 1 || heard[0].samples > 48000 || !heard[0].loop) {
+    faults.push(`for a tone of 999999 ms the guest played ${JSON.stringify(heard)}`);
+  }
+  // The host gone in the middle of that tone: the guest's sound stops with it.
+  await host.context.close();
+  await guest.waitForFunction(() => glimtok.peer === 'closed', null, {timeout: 2000})
+      .catch(() => faults.push('the guest did not see the host go'));
+  heard = await guest.evaluate(() => window.sound);
+  if (heard.at(-1) !== 'stop') {
+    faults.push(`the host gone mid-tone, the guest: ${JSON.stringify(heard)}`);
+  }
+  for (const page of [host, guest]) {
+    if (page.errors.length) faults.push(`page errors: ${page.errors.join('; ')}`);
+  }
+  await guest.context.close();
+}
+
 async function main() {
   const {chromium, status} = await chromiumForSite(options, 'peer.js');
   if (!chromium) return status;
@@ -411,6 +549,7 @@ async function main() {
   const figures = {};
   try {
     await run(browser, url, faults, figures);
+    await hostile(browser, url, faults);
   } catch (error) {
     faults.push(error.message.split('\n')[0]);
   } finally {

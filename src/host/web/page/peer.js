@@ -174,6 +174,9 @@
                       `lasts ${kCodeLifetimeS / 60} minutes: ask for a new one.`);
     }
     const fields = {id: u32(), ufrag: text(), password: text()};
+    // They go into a session description as they are: only the characters ICE allows.
+    const iceText = (value, shortest) => new RegExp(`^[A-Za-z0-9+/]{${shortest},}$`).test(value);
+    if (!iceText(fields.ufrag, 4) || !iceText(fields.password, 22)) throw damaged;
     fields.fingerprint = Array.from(need(32), (b) => b.toString(16).padStart(2, '0').toUpperCase())
         .join(':');
     fields.setup = kSetups[u8()];
@@ -271,7 +274,12 @@
     setPeer('closed', role === 'guest'
         ? `Disconnected: ${why} The last picture stays.`
         : `Disconnected: ${why} The game goes on here.`);
-    if (role === 'guest') show();
+    if (role === 'guest') {
+      // The host's tone ends with the host.
+      speaker.reset();
+      audio.stop();
+      show();
+    }
   }
 
   function connect(peer) {
@@ -297,7 +305,10 @@
         sent = null;
         logSent = 0;
         stateSent = null;
+        // What sounded before the guest came is its log, not its sound.
+        logPast = true;
         sync();
+        logPast = false;
       }
     };
     channel.onclose = () => closed('the other page has closed.');
@@ -345,7 +356,8 @@
         if (handle.peer === 'connected') return resolve(true);
         if (performance.now() - given > kConnectWithinMs) closed('no connection could be made.');
         if (handle.peer !== 'inviting' || connection !== peer) {
-          return reject(new Error('The connection could not be made.'));
+          return reject(new Error('The connection could not be made: make a new invitation ' +
+                                  '(one can be joined only once, not again after a reload).'));
         }
         setTimeout(check, 20);
       };
@@ -354,9 +366,37 @@
     return true;
   }
 
+  // An invitation joined a second time (a reload, the link opened twice) cannot
+  // connect: the first attempt's handshake reaches the host first. This page
+  // remembers the invitations it has answered, for as long as a code lasts.
+  const kJoined = 'glimtok.joined';
+  function joinOnce(id) {
+    let joined = {};
+    try {
+      joined = JSON.parse(localStorage.getItem(kJoined)) || {};
+    } catch (error) {
+      // Nothing kept, or no storage on this page.
+    }
+    const now = Date.now() / 1000;
+    for (const [known, at] of Object.entries(joined)) {
+      if (!(Math.abs(now - at) <= 2 * kCodeLifetimeS)) delete joined[known];
+    }
+    if (joined[id] !== undefined) {
+      throw new Error('This invitation has been joined already, and one can be joined only ' +
+                      'once: ask your friend for a new one.');
+    }
+    joined[id] = now;
+    try {
+      localStorage.setItem(kJoined, JSON.stringify(joined));
+    } catch (error) {
+      // No storage: the host's page still says when the connection cannot be made.
+    }
+  }
+
   async function join(text) {
     showPanel();
     const fields = decode(text, kOffer);
+    joinOnce(fields.id);
     leave();
     role = 'guest';
     becomeGuest();
@@ -389,6 +429,7 @@
   const kTextRowBytes = 160;
   let sent = null;
   let logSent = 0;
+  let logPast = false;
   let stateSent = null;
   let outbox = Promise.resolve();
 
@@ -459,7 +500,7 @@
     if (length === logSent) return;
     const lines = UTF8ToString(at + logSent, length - logSent).split('\n').filter(Boolean);
     logSent = length;
-    post(JSON.stringify({log: lines}));
+    post(JSON.stringify(logPast ? {log: lines, past: true} : {log: lines}));
   }
 
   function sendState() {
@@ -626,7 +667,7 @@
       for (const line of message.log) {
         if (typeof line !== 'string' || !kLogLine.test(line)) return;
         log.push(line);
-        speaker.line(line);
+        speaker.line(line, message.past === true);
       }
     } else if (kStates.includes(message.state)) {
       const exitCode = message.exitCode;
@@ -651,6 +692,7 @@
   // its lengths exactly.
   const kAmplitude = 3000;
   const kAheadMs = 60;
+  const kLongestWaveMs = 1000;
   const speaker = {
     hz: 0,
     ms: 0,
@@ -670,17 +712,23 @@
       if (this.looping && this.anchorSample >= 0) audio.cut(this.sample(ms));
       this.looping = false;
     },
-    line(text) {
+    // A line that sounded before this page came (`past`) only moves the clock on.
+    line(text, past) {
       const [ms, kind, value] = text.split(' ');
       this.ms = +ms;
       if (kind === 'delay') {
-        if (this.hz) this.play(+value, false);
+        // A long tone loops a second of its wave until its end, rather than
+        // being written out whole.
+        if (this.hz && !this.looping && !past) {
+          this.looping = +value > kLongestWaveMs;
+          this.play(this.looping ? 1000 : +value, this.looping);
+        }
         this.ms += +value;
         return;
       }
       this.cut(this.ms);
       const hz = kind === 'tone' ? +value : 0;
-      if (hz && !this.hz) this.anchor();
+      if (hz && (!this.hz || this.anchorSample < 0) && !past) this.anchor();
       this.hz = hz;
     },
     keyWait() {
@@ -713,7 +761,10 @@
 
   // A key on this page: the guest's go to the host, as the events they were.
   function key(name, code, modifiers, outcome) {
-    if (role !== 'guest' || handle.peer !== 'connected' || !(outcome & 2)) return;
+    if (role !== 'guest' || handle.peer !== 'connected' || !(outcome & 2) ||
+        channel.readyState !== 'open') {
+      return;
+    }
     channel.send(JSON.stringify(['k', name, code, modifiers]));
   }
 
