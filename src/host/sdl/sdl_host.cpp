@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "host/common/standard_streams.h"
@@ -28,6 +29,9 @@ bool is_modifier(SDL_Keycode key) {
       SDLK_LGUI,   SDLK_RGUI,   SDLK_CAPSLOCK, SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK, SDLK_MODE};
   return std::find(kModifiers.begin(), kModifiers.end(), key) != kModifiers.end();
 }
+
+// How much of a delay's end is slept to exactly rather than waited for with the window.
+constexpr auto kExactEnd = std::chrono::milliseconds(1);
 
 int milliseconds_until(SdlHost::Clock::time_point until, SdlHost::Clock::time_point now) {
   if (until <= now) return 0;
@@ -317,6 +321,16 @@ void SdlHost::delay(std::uint32_t delay_ms) {
     now = Clock::now();
     auto until = end;
     if (const auto wake = next_wake(now); wake && *wake < until) until = *wake;
+    if (until == end) {
+      // The window's wait counts whole milliseconds and so ends up to one late,
+      // which adds up over a cue and is what the speaker must lead by: the
+      // last of a delay is slept to the moment.
+      if (end - now <= kExactEnd) {
+        std::this_thread::sleep_until(end);
+        continue;
+      }
+      until = end - kExactEnd;
+    }
     wait_for_event(until);
     handle_pending_events();
     session_.type_due_keys(Clock::now());
