@@ -15,8 +15,10 @@ WEB_PACKAGES=(emscripten nodejs)
 # desktop-file-validate, groff, dpkg-shlibdeps and lintian for the Debian package's test,
 # openbox as a window manager with a frame and a work area for the window's size, the
 # web page's with Chromium and npm for the browser tests' driver, weston and Mesa's
-# software renderer for the game on Wayland, and xdg-user-dir for the screenshots' folder.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang libclang-rt-14-dev desktop-file-utils groff-base dpkg-dev lintian openbox "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs)
+# software renderer for the game on Wayland, xdg-user-dir for the screenshots' folder, and
+# speech-dispatcher (with libspeechd, which --speak loads) for the window's speech, whose
+# test runs a dispatcher of its own.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang libclang-rt-14-dev desktop-file-utils groff-base dpkg-dev lintian openbox "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs speech-dispatcher libspeechd2)
 # npm: Debian's, unless the machine's node came with an npm of its own, which Debian's
 # package would conflict with.
 command -v npm >/dev/null || TEST_PACKAGES+=(npm)

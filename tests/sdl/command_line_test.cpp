@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
             "VolumeWithEquals", {"--volume=35"}, given([](Options& o) { o.volume_percent = 35; })},
         AcceptedCase{
             "QuitAtEnd", {"--quit-at-end"}, given([](Options& o) { o.quit_at_end = true; })},
+        AcceptedCase{"Speak", {"--speak"}, given([](Options& o) { o.speak = true; })},
         AcceptedCase{
             "Record", {"--record", "keys.txt"}, given([](Options& o) { o.record = "keys.txt"; })},
         AcceptedCase{"RecordNamedLikeAnOption", {"--record", "--mute"}, given([](Options& o) {
@@ -180,16 +181,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Usage, NamesEveryOption) {
   for (const char* option :
        {"--help", "--version", "--fullscreen", "--window", "--scale N", "--volume PERCENT",
-        "--mute", "--quit-at-end", "--record FILE", "--watch FILE"}) {
+        "--mute", "--quit-at-end", "--speak", "--record FILE", "--watch FILE"}) {
     EXPECT_NE(usage_text().find(std::string("  ") + option + " "), std::string_view::npos)
         << option;
   }
   EXPECT_TRUE(usage_text().starts_with("usage: glimtok ")) << usage_text();
   // The keys that the window takes, and where the rest is told.
-  for (const char* line :
-       {"\n  F11, Alt+Enter      fullscreen and back\n",
-        "\n  Print Screen        save the screen as a picture",
-        "\n  Ctrl+Pause          Ctrl+Break: stop the game", "\nThe whole story: man glimtok\n"}) {
+  for (const char* line : {"\n  F11, Alt+Enter      fullscreen and back\n",
+                           "\n  Print Screen        save the screen as a picture",
+                           "\n  Ctrl+Pause          Ctrl+Break: stop the game",
+                           "\n  Scroll Lock         read the whole screen aloud again",
+                           "\nThe whole story: man glimtok\n"}) {
     EXPECT_NE(usage_text().find(line), std::string_view::npos) << line;
   }
   // Every line fits a terminal of 80 columns.

@@ -128,6 +128,7 @@ std::vector<KeyCase> key_cases() {
       {"Print Screen", {down(SDLK_PRINTSCREEN)}, {}, WindowCommand::Screenshot},
       {"Shift+Print Screen", {down(SDLK_PRINTSCREEN, KMOD_LSHIFT)}, {}, WindowCommand::Screenshot},
       {"Alt+Print Screen", {down(SDLK_PRINTSCREEN, KMOD_LALT)}, {}, WindowCommand::Screenshot},
+      {"Scroll Lock", {down(SDLK_SCROLLLOCK)}, {}, WindowCommand::ReadScreen},
       {"Pause alone", {down(SDLK_PAUSE)}, {}},
       {"Shift alone", {down(SDLK_LSHIFT, KMOD_LSHIFT)}, {}},
   };

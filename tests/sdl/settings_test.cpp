@@ -84,6 +84,19 @@ TEST(SettingsText, IsOneKeyEqualsValueLinePerSettingAndReadsBackTheSame) {
   EXPECT_TRUE(read.skipped.empty());
 }
 
+TEST(SettingsText, SpeechIsALineOnlyWhereItWasAskedFor) {
+  Settings speaking;
+  speaking.speak = true;
+  const std::string text = format_settings(speaking);
+  EXPECT_NE(text.find("\nspeak = yes\n"), std::string::npos) << text;
+  EXPECT_EQ(format_settings({}).find("speak"), std::string::npos);
+  EXPECT_TRUE(parse_settings(text, "settings").settings.speak);
+  EXPECT_FALSE(parse_settings("speak = no\n", "settings").settings.speak);
+  Options asked;
+  asked.speak = true;
+  EXPECT_TRUE(with_options({}, asked).speak);
+}
+
 TEST(SettingsText, LeavesOutASizeNeverKept) {
   EXPECT_EQ(format_settings({}),
             "# Glim-Tok's settings, written by the game when one of them changes.\n"

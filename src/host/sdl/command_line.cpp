@@ -35,7 +35,7 @@ ValueRefusal set_file(Options& options, std::string_view text) {
 constexpr char kScaleTakes[] = "a whole number from 1 to 16";
 constexpr char kVolumeTakes[] = "a whole number from 0 to 100";
 
-constexpr std::array<OptionRow, 11> kOptions = {{
+constexpr std::array<OptionRow, 12> kOptions = {{
     {"--help", "", "show this help and end", &set<&Options::help, true>},
     {"--version", "", "show the versions of glimtok and SDL and end",
      &set<&Options::version, true>},
@@ -48,6 +48,7 @@ constexpr std::array<OptionRow, 11> kOptions = {{
     {"--mute", "", "silence the speaker", &set<&Options::mute, true>},
     {"--quit-at-end", "", "close the window as soon as the game ends",
      &set<&Options::quit_at_end, true>},
+    {"--speak", "", "say aloud what appears on the screen", &set<&Options::speak, true>},
     {"--record", "FILE", "write the keys as the game reads them into a new FILE",
      &set_file<&Options::record>},
     {"--watch", "FILE", "play a recording back at its own pace", &set_file<&Options::watch>},
@@ -68,6 +69,8 @@ std::string make_usage() {
       "  Print Screen        save the screen as a picture (the setting screenshot-key\n"
       "                      names another key)\n"
       "  Ctrl+Pause          Ctrl+Break: stop the game (Ctrl+C in the terminal too)\n"
+      "  Scroll Lock         read the whole screen aloud again (as --speak does after\n"
+      "                      each key; the setting speak = yes speaks always)\n"
       "\nThe whole story: man glimtok\n";
   return text;
 }

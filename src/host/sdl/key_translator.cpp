@@ -45,6 +45,8 @@ WindowCommand window_command(SDL_Keycode keycode, std::uint16_t modifiers) {
   if (keycode == SDLK_PAUSE && (modifiers & KMOD_CTRL)) return WindowCommand::CtrlBreak;
   // The PC's Print Screen called the BIOS's print routine and put nothing into the buffer.
   if (keycode == SDLK_PRINTSCREEN) return WindowCommand::Screenshot;
+  // Scroll Lock only set a flag of the BIOS, so the whole screen is read aloud again.
+  if (keycode == SDLK_SCROLLLOCK) return WindowCommand::ReadScreen;
   return WindowCommand::None;
 }
 

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   glimtok::sdl::SdlHost host(options, kept.settings, settings_file);
   if (recorder) host.record_to(std::move(recorder));
   if (options.watch) host.watch(std::move(watched));
-  const int exit_code = host.show_last_screen(glimtok::RunProgram(host.machine()));
+  const int exit_code = host.show_last_screen(glimtok::RunProgram(host.machine(), host.words()));
   host.finish();
   return exit_code;
 }

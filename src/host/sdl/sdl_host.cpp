@@ -80,6 +80,7 @@ SdlHost::SdlHost(const Options& options, const Settings& kept,
   const Settings& in_force = settings_.in_force();
   speaker_.set_volume(in_force.mute ? 0 : in_force.volume_percent);
   keys_.set_screenshot_key(in_force.screenshot_key);
+  if (in_force.speak) start_speech();
   host::prepare_standard_streams();
   // Before any other thread reads the environment.
   forget_empty_driver_variables();
@@ -220,6 +221,7 @@ void SdlHost::handle(const SDL_Event& event) {
       const KeyOutcome outcome = keys_.key_down(event.key.keysym.sym, event.key.keysym.mod);
       if (outcome.command == WindowCommand::ToggleFullscreen) toggle_fullscreen();
       if (outcome.command == WindowCommand::Screenshot) take_screenshot();
+      if (outcome.command == WindowCommand::ReadScreen) read_screen();
       if (session_.watching()) break;
       if (outcome.command == WindowCommand::CtrlBreak) session_.press_ctrl_break(Clock::now());
       if (outcome.key) session_.type(*outcome.key, Clock::now());
@@ -246,6 +248,33 @@ std::optional<SdlHost::Clock::time_point> SdlHost::next_wake(Clock::time_point n
 
 void SdlHost::key_read() {
   session_.key_read();
+  if (speech_) speech_->hush();
+}
+
+void SdlHost::start_speech() {
+  auto opened = Speech::open();
+  if (auto* speech = std::get_if<std::unique_ptr<Speech>>(&opened)) {
+    speech_ = std::move(*speech);
+    return;
+  }
+  speech_refused_ = true;
+  write_all(STDERR_FILENO, "glimtok: no speech: " + std::get<std::string>(opened) + "\n");
+}
+
+void SdlHost::speak_changes() {
+  if (!speech_) return;
+  std::vector<console::SaidText> now = words_.on_show();
+  if (now == spoken_) return;
+  const std::string appeared = console::said_sentence(console::said_changes(spoken_, now).appeared);
+  if (!appeared.empty()) speech_->say(appeared);
+  spoken_ = std::move(now);
+}
+
+void SdlHost::read_screen() {
+  if (!speech_ && !speech_refused_) start_speech();
+  if (!speech_) return;
+  spoken_ = words_.on_show();
+  speech_->say(console::said_sentence(spoken_));
 }
 
 void SdlHost::take_screenshot() {
@@ -288,6 +317,7 @@ void SdlHost::wait_for_event(std::optional<Clock::time_point> until) {
 
 void SdlHost::present_if_needed(Clock::time_point now) {
   if (window_) presenter_.present_if_needed(*window_, now);
+  speak_changes();
 }
 
 void SdlHost::wait_for_key() {

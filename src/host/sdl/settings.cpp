@@ -98,6 +98,13 @@ std::optional<std::string> write_volume(const Settings& settings) {
   return std::to_string(settings.volume_percent);
 }
 
+// Speech is written only where it was asked for, as a player who never asked for it has
+// no use for the line.
+std::optional<std::string> write_speak(const Settings& settings) {
+  if (!settings.speak) return std::nullopt;
+  return std::string("yes");
+}
+
 constexpr std::string_view kPrintScreen = "PrintScreen";
 
 // A key of the key scripts by its name without braces ("F12", "Alt+S", "Ctrl+P"),
@@ -133,7 +140,7 @@ std::optional<std::string> write_screenshot_key(const Settings& settings) {
   return text->substr(1, text->size() - 2);
 }
 
-constexpr std::array<Key, 7> kKeys = {{
+constexpr std::array<Key, 8> kKeys = {{
     {"fullscreen", "yes or no", &read_yes_no<&Settings::fullscreen>,
      &write_yes_no<&Settings::fullscreen>},
     {"window-size", "WIDTHxHEIGHT, at least 320x240", &read_size, &write_size},
@@ -143,6 +150,7 @@ constexpr std::array<Key, 7> kKeys = {{
     {"mute", "yes or no", &read_yes_no<&Settings::mute>, &write_yes_no<&Settings::mute>},
     {"quit-at-end", "yes or no", &read_yes_no<&Settings::quit_at_end>,
      &write_yes_no<&Settings::quit_at_end>},
+    {"speak", "yes or no", &read_yes_no<&Settings::speak>, &write_speak},
     {"screenshot-key", "PrintScreen or a named key such as F12 or Alt+S, not F11 or Alt+Enter",
      &read_screenshot_key, &write_screenshot_key},
 }};
@@ -350,6 +358,7 @@ Settings with_options(Settings settings, const Options& options) {
   if (options.volume_percent) settings.volume_percent = *options.volume_percent;
   if (options.mute) settings.mute = *options.mute;
   if (options.quit_at_end) settings.quit_at_end = *options.quit_at_end;
+  if (options.speak) settings.speak = *options.speak;
   return settings;
 }
 

@@ -27,6 +27,7 @@ struct Options {
   std::optional<bool> mute;
   std::optional<int> volume_percent;
   std::optional<bool> quit_at_end;  // no last screen to dismiss
+  std::optional<bool> speak;        // say what the screen says through speech-dispatcher
   std::optional<std::filesystem::path> record;
   std::optional<std::filesystem::path> watch;
 

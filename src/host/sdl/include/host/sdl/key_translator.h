@@ -13,7 +13,13 @@
 namespace glimtok::sdl {
 
 // What a key press asks of the window rather than of the program.
-enum class WindowCommand : std::uint8_t { None, ToggleFullscreen, CtrlBreak, Screenshot };
+enum class WindowCommand : std::uint8_t {
+  None,
+  ToggleFullscreen,
+  CtrlBreak,
+  Screenshot,
+  ReadScreen,
+};
 
 struct KeyOutcome {
   std::optional<machine::BiosKey> key;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/said_text.h"
+#include "graphics/screen_words.h"
 #include "host/common/program_clock.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/ending.h"
@@ -23,6 +25,7 @@
 #include "host/sdl/session_recording.h"
 #include "host/sdl/settings.h"
 #include "host/sdl/speaker_output.h"
+#include "host/sdl/speech.h"
 #include "host/sdl/stream_writer.h"
 #include "host/sdl/wake_up.h"
 #include "host/sdl/window.h"
@@ -48,6 +51,8 @@ class SdlHost final : public machine::Host {
   ~SdlHost() override;
 
   machine::Machine& machine() { return machine_; }
+  // What the screen says, kept as the program draws (RunProgram's words).
+  graphics::ScreenWords& words() { return words_; }
   // Before the program starts: write every key it reads into the recorder
   // (--record), or type a recording's keys at its pace while the player's go
   // nowhere (--watch).
@@ -87,11 +92,21 @@ class SdlHost final : public machine::Host {
   void toggle_fullscreen();
   // Print Screen: the screen as it stands into the pictures folder; a failure says so and no more.
   void take_screenshot();
+  // --speak, or Scroll Lock: speech-dispatcher connected, or one line on why not.
+  void start_speech();
+  // What appeared since the words were last spoken, said aloud.
+  void speak_changes();
+  // Scroll Lock: the whole screen aloud again, without the program seeing a key.
+  void read_screen();
   // Another client destroyed the window: one line, then as when it is closed.
   void end_if_window_destroyed();
 
   KeptSettings settings_;
   machine::Machine machine_{*this};
+  graphics::ScreenWords words_{machine_.video};
+  std::unique_ptr<Speech> speech_;
+  bool speech_refused_ = false;
+  std::vector<console::SaidText> spoken_;  // the screen's words when last spoken
   KeyTranslator keys_;
   host::ProgramClock clock_;
   SpeakerOutput speaker_;

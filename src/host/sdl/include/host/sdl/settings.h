@@ -24,6 +24,7 @@ struct Settings {
   int volume_percent = kVolumeMaxPercent;
   bool mute = false;
   bool quit_at_end = false;
+  bool speak = false;
   // The key that saves the picture in place of Print Screen, which desktops take for
   // themselves; it no longer reaches the program.
   std::optional<machine::BiosKey> screenshot_key;
