@@ -271,6 +271,22 @@ TEST(ScreenshotKey, IsPrintScreenUnlessAnotherIsChosenWhichThenTypesNothing) {
   EXPECT_EQ(keys.text("s").size(), 1u);
 }
 
+TEST(ReadKey, IsScrollLockUnlessAnotherIsChosenWhichThenTypesNothing) {
+  KeyTranslator keys;
+  EXPECT_EQ(keys.key_down(SDLK_SCROLLLOCK, KMOD_NONE),
+            (KeyOutcome{std::nullopt, WindowCommand::ReadScreen}));
+  keys.set_read_key(machine::bios_key(NamedKey::F9, Modifier::None));
+  EXPECT_EQ(keys.key_down(SDLK_F9, KMOD_NONE),
+            (KeyOutcome{std::nullopt, WindowCommand::ReadScreen}));
+  EXPECT_EQ(keys.key_down(SDLK_SCROLLLOCK, KMOD_NONE), KeyOutcome{});
+  EXPECT_EQ(keys.key_down(SDLK_F9, KMOD_LSHIFT).key,
+            machine::bios_key(NamedKey::F9, Modifier::Shift));
+  // Beside a chosen screenshot key, each keeps its own.
+  keys.set_screenshot_key(machine::bios_key(NamedKey::F12, Modifier::None));
+  EXPECT_EQ(keys.key_down(SDLK_F12, KMOD_NONE).command, WindowCommand::Screenshot);
+  EXPECT_EQ(keys.key_down(SDLK_F9, KMOD_NONE).command, WindowCommand::ReadScreen);
+}
+
 TEST(CodePage437, EveryUpperCodeComesBackFromItsUnicodeCharacter) {
   iconv_t converter = iconv_open("UTF-8", "CP437");
   ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));

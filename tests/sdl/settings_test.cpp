@@ -325,6 +325,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Settings& s) { s.mute = true; }, "\xef\xbb\xbfmute = yes\n"}),
     [](const auto& info) { return info.param.name; });
 
+TEST(SettingsText, TakesAReadKeyByItsKeyScriptNameOrScrollLock) {
+  const ReadSettings read = parse_settings("read-key = Alt+R\n", "settings");
+  EXPECT_TRUE(read.skipped.empty());
+  EXPECT_EQ(read.settings.read_key, machine::alt_key('R'));
+  EXPECT_EQ(edit_settings("", {}, read.settings), "read-key = Alt+R\n");
+  EXPECT_EQ(parse_settings("read-key = ScrollLock\n", "settings").settings.read_key, std::nullopt);
+  for (const char* refused : {"r", "F11", "Alt+Enter", "Scroll"}) {
+    const ReadSettings bad = parse_settings("read-key = " + std::string(refused) + "\n", "s");
+    EXPECT_EQ(bad.skipped.size(), 1u) << refused;
+    EXPECT_EQ(bad.settings.read_key, std::nullopt) << refused;
+  }
+}
+
 TEST(SettingsText, TakesAScreenshotKeyByItsKeyScriptNameOrPrintScreen) {
   struct Case {
     std::string_view value;

@@ -67,10 +67,15 @@ std::optional<machine::BiosKey> combination(SDL_Keycode keycode, std::uint16_t m
 
 KeyOutcome KeyTranslator::key_down(std::int32_t keycode, std::uint16_t modifiers) {
   KeyOutcome outcome = program_key_down(keycode, modifiers);
-  if (!screenshot_key_) return outcome;
-  // Print Screen gives way to the chosen key, which then types nothing.
-  if (outcome.command == WindowCommand::Screenshot) outcome.command = WindowCommand::None;
-  if (outcome.key == screenshot_key_) outcome = {std::nullopt, WindowCommand::Screenshot};
+  // Print Screen and Scroll Lock give way to the keys chosen for them, which then type nothing.
+  if (read_key_) {
+    if (outcome.command == WindowCommand::ReadScreen) outcome.command = WindowCommand::None;
+    if (outcome.key == read_key_) outcome = {std::nullopt, WindowCommand::ReadScreen};
+  }
+  if (screenshot_key_) {
+    if (outcome.command == WindowCommand::Screenshot) outcome.command = WindowCommand::None;
+    if (outcome.key == screenshot_key_) outcome = {std::nullopt, WindowCommand::Screenshot};
+  }
   return outcome;
 }
 

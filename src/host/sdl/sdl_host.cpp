@@ -80,6 +80,7 @@ SdlHost::SdlHost(const Options& options, const Settings& kept,
   const Settings& in_force = settings_.in_force();
   speaker_.set_volume(in_force.mute ? 0 : in_force.volume_percent);
   keys_.set_screenshot_key(in_force.screenshot_key);
+  keys_.set_read_key(in_force.read_key);
   if (in_force.speak) start_speech();
   host::prepare_standard_streams();
   // Before any other thread reads the environment.

@@ -106,13 +106,16 @@ std::optional<std::string> write_speak(const Settings& settings) {
 }
 
 constexpr std::string_view kPrintScreen = "PrintScreen";
+constexpr std::string_view kScrollLock = "ScrollLock";
 
 // A key of the key scripts by its name without braces ("F12", "Alt+S", "Ctrl+P"),
-// or Print Screen; not a key that types a printable character, which the window
-// takes from text input rather than from the key itself, nor F11 or Alt+Enter.
-bool read_screenshot_key(Settings& settings, std::string_view text) {
-  if (text == kPrintScreen) {
-    settings.screenshot_key.reset();
+// or the window's own key of that job (`standing`); not a key that types a printable
+// character, which the window takes from text input rather than from the key itself,
+// nor F11 or Alt+Enter.
+template <std::optional<machine::BiosKey> Settings::*kMember, const std::string_view* kStanding>
+bool read_chosen_key(Settings& settings, std::string_view text) {
+  if (text == *kStanding) {
+    (settings.*kMember).reset();
     return true;
   }
   if (text.empty() || text.find_first_of("{}") != std::string_view::npos) return false;
@@ -124,23 +127,24 @@ bool read_screenshot_key(Settings& settings, std::string_view text) {
   if (keys == nullptr || keys->size() != 1 || keys->front().ctrl_break) return false;
   const machine::BiosKey key = keys->front().key;
   if (key.character >= 0x20 && key.character < 0x7f) return false;
-  // The window's own fullscreen keys never reach a screenshot key.
+  // The window's own fullscreen keys never reach a chosen key.
   if (key == machine::bios_key(machine::NamedKey::F11, machine::Modifier::None) ||
       key == machine::bios_key(machine::NamedKey::Enter, machine::Modifier::Alt)) {
     return false;
   }
-  settings.screenshot_key = key;
+  settings.*kMember = key;
   return true;
 }
 
-std::optional<std::string> write_screenshot_key(const Settings& settings) {
-  if (!settings.screenshot_key) return std::nullopt;
-  const auto text = host::script_text({*settings.screenshot_key});
+template <std::optional<machine::BiosKey> Settings::*kMember>
+std::optional<std::string> write_chosen_key(const Settings& settings) {
+  if (!(settings.*kMember)) return std::nullopt;
+  const auto text = host::script_text({*(settings.*kMember)});
   if (!text || text->size() < 2) return std::nullopt;
   return text->substr(1, text->size() - 2);
 }
 
-constexpr std::array<Key, 8> kKeys = {{
+constexpr std::array<Key, 9> kKeys = {{
     {"fullscreen", "yes or no", &read_yes_no<&Settings::fullscreen>,
      &write_yes_no<&Settings::fullscreen>},
     {"window-size", "WIDTHxHEIGHT, at least 320x240", &read_size, &write_size},
@@ -152,7 +156,10 @@ constexpr std::array<Key, 8> kKeys = {{
      &write_yes_no<&Settings::quit_at_end>},
     {"speak", "yes or no", &read_yes_no<&Settings::speak>, &write_speak},
     {"screenshot-key", "PrintScreen or a named key such as F12 or Alt+S, not F11 or Alt+Enter",
-     &read_screenshot_key, &write_screenshot_key},
+     &read_chosen_key<&Settings::screenshot_key, &kPrintScreen>,
+     &write_chosen_key<&Settings::screenshot_key>},
+    {"read-key", "ScrollLock or a named key such as F9 or Alt+R, not F11 or Alt+Enter",
+     &read_chosen_key<&Settings::read_key, &kScrollLock>, &write_chosen_key<&Settings::read_key>},
 }};
 
 const Key* find_key(std::string_view name) {

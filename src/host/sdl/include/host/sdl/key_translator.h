@@ -33,6 +33,9 @@ class KeyTranslator {
   // The key that saves the picture (a Screenshot command) in place of Print Screen,
   // and so never reaches the program; none for Print Screen itself.
   void set_screenshot_key(std::optional<machine::BiosKey> key) { screenshot_key_ = key; }
+  // The same for the key that reads the screen aloud (a ReadScreen command) in place of
+  // Scroll Lock.
+  void set_read_key(std::optional<machine::BiosKey> key) { read_key_ = key; }
   // A key-down event (also a repeat): SDL's key code (an SDLK_ value) and its KMOD_ bits.
   KeyOutcome key_down(std::int32_t keycode, std::uint16_t modifiers);
   // A text input event: one key per character that code page 437 has.
@@ -46,6 +49,7 @@ class KeyTranslator {
   // same press (an Alt+letter's letter) must not become a second key.
   bool text_taken_ = false;
   std::optional<machine::BiosKey> screenshot_key_;
+  std::optional<machine::BiosKey> read_key_;
 };
 
 }  // namespace glimtok::sdl

@@ -28,6 +28,8 @@ struct Settings {
   // The key that saves the picture in place of Print Screen, which desktops take for
   // themselves; it no longer reaches the program.
   std::optional<machine::BiosKey> screenshot_key;
+  // The key that reads the screen aloud in place of Scroll Lock, which some keyboards lack.
+  std::optional<machine::BiosKey> read_key;
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };
