@@ -538,6 +538,23 @@ TEST_F(RecordTest, AFolderThatCannotBeMadeIsRefused) {
   EXPECT_EQ(run.standard_output, "");
 }
 
+// The file size limit (ulimit -f) met by the first snapshot: said, as a full
+// disk is, not a death by SIGXFSZ; the cut file is not left behind.
+TEST(ReplayCommandTest, TheFileSizeLimitIsSaidAndEndsWithFour) {
+  ScratchFolder folder{"glimtok-replay"};
+  const fs::path out = folder.path() / "record";
+  const Finished run = glimtok::testing::RunCommand(
+      {{"prlimit", "--fsize=2000", "--", GLIMTOK_REPLAY_BINARY, "--out", out.string(), "1adi"}});
+  EXPECT_EQ(run.exit_code, 4) << run.standard_error;
+  std::smatch line;
+  ASSERT_TRUE(std::regex_match(run.standard_error, line,
+                               std::regex("replay: key script ended\n"
+                                          "replay: record: (.*): File too large\n")))
+      << run.standard_error;
+  EXPECT_EQ(fs::path(line[1].str()), out / "0001-key.png");
+  EXPECT_FALSE(fs::exists(line[1].str()));
+}
+
 // A record folder on a file system of 48 KiB of its own, which the poem's
 // text screens fill.
 class FullDiskRecordTest : public ::testing::Test {

@@ -4,14 +4,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "host/common/standard_streams.h"
 #include "machine/bios_keys.h"
 #include "support/file_text.h"
 #include "support/scratch_folder.h"
@@ -71,6 +75,51 @@ TEST(SessionRecorder, AFailedWriteSaysSoOnceAndEndsTheRecording) {
   recorder->key(typed('2'), kStart + milliseconds(20));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "glimtok: the recording /dev/full stopped: No space left on device\n");
+}
+
+// Eight keys recorded under a file size limit (ulimit -f) of 16 bytes, with
+// the process readied as the game readies it; 0 when it gets to the end.
+[[noreturn]] void record_eight_keys_within_16_bytes(const fs::path& file) {
+  host::prepare_standard_streams();
+  const rlimit limit{16, 16};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::string error;
+  auto recorder = SessionRecorder::create(file, error);
+  if (!recorder) std::_Exit(3);
+  recorder->start(kStart);
+  for (int i = 1; i <= 8; ++i) recorder->key(typed('1'), kStart + milliseconds(10 * i));
+  recorder.reset();
+  std::_Exit(0);
+}
+
+// The limit reached: the recording stops and says why, the process goes on,
+// and the file ends at the last whole key. (A child of our own: the death
+// test's capture of standard error is itself a file, under the same limit.)
+TEST(SessionRecorder, TheFileSizeLimitStopsTheRecordingAndNotTheProcess) {
+  const testing::ScratchFolder folder("session-size-limit");
+  fs::create_directories(folder.path());
+  const fs::path file = folder.path() / "limited.keys";
+  std::array<int, 2> pipe_fds{};
+  ASSERT_EQ(::pipe(pipe_fds.data()), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(pipe_fds[1], STDERR_FILENO);
+    record_eight_keys_within_16_bytes(file);
+  }
+  ::close(pipe_fds[1]);
+  std::string said;
+  std::array<char, 256> buffer{};
+  for (ssize_t got; (got = ::read(pipe_fds[0], buffer.data(), buffer.size())) > 0;) {
+    said.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "");
+  EXPECT_EQ(said, "glimtok: the recording " + file.string() + " stopped: File too large\n");
+  EXPECT_EQ(testing::ReadFile(file), "{Wait 10}1\n");
 }
 
 TEST(SessionRecorder, OneThatCannotBeCreatedSaysWhy) {

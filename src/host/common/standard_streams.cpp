@@ -29,6 +29,9 @@ void prepare_standard_streams() {
     }
   }
   std::signal(SIGPIPE, SIG_IGN);
+  // A file grown past the size limit (ulimit -f) fails its write, to be said,
+  // rather than ending the process unseen.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace glimtok::host

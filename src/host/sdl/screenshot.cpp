@@ -67,10 +67,11 @@ std::string xdg_pictures_folder() {
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
-  // Nor the ignored SIGPIPE.
+  // Nor the ignored SIGPIPE and SIGXFSZ.
   sigset_t pipe_signal;
   sigemptyset(&pipe_signal);
   sigaddset(&pipe_signal, SIGPIPE);
+  sigaddset(&pipe_signal, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
   // A group of its own, so that a tool that hangs goes with what it started.
   posix_spawnattr_setpgroup(&attributes, 0);

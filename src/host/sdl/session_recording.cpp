@@ -54,9 +54,17 @@ void SessionRecorder::key(const host::ScriptKey& key, SessionClock::time_point p
   const std::string line = host::wait_text(static_cast<std::uint32_t>(std::min<std::int64_t>(
                                wait.count(), std::numeric_limits<std::uint32_t>::max()))) +
                            *text + "\n";
-  if (host::write_all(fd_, line)) return;
+  if (host::write_all(fd_, line)) {
+    kept_ += line.size();
+    return;
+  }
   failed_ = true;
   const std::string why = std::strerror(errno);
+  // A full disk or the size limit may have taken a part of the line: the file
+  // ends at the last whole key, so that --watch plays it.
+  if (::ftruncate(fd_, static_cast<off_t>(kept_)) != 0) {
+    // Not a file that can be cut (a device): what was written stays.
+  }
   host::write_all(STDERR_FILENO,
                   "glimtok: the recording " + path_.string() + " stopped: " + why + "\n");
 }

@@ -13,8 +13,8 @@ bool write_all(int fd, std::string_view bytes);
 // opens a file: a closed standard descriptor is held by one that refuses
 // writes, so that no file or socket opened later (a record file, the
 // display's connection) takes its number and receives the program's lines;
-// and SIGPIPE is ignored, so that a closed reader fails the write instead of
-// ending the process unseen.
+// and SIGPIPE and SIGXFSZ are ignored, so that a closed reader or the file
+// size limit fails the write instead of ending the process unseen.
 void prepare_standard_streams();
 
 }  // namespace glimtok::host

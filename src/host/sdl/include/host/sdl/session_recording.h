@@ -47,6 +47,8 @@ class SessionRecorder {
   std::filesystem::path path_;
   SessionClock::time_point last_{};
   bool failed_ = false;
+  // The bytes of the whole lines written: where a failed write cuts the file.
+  std::uint64_t kept_ = 0;
 };
 
 // A recording being typed again: each key when its time has come.
