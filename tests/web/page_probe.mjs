@@ -133,22 +133,3 @@ export async function contextSwitchesOver(page, seconds) {
   await page.waitForTimeout(seconds * 1000);
   return rendererContextSwitches() - before;
 }
-
-export function rendererThreads() {
-  const out = {};
-  for (const pid of descendants()) {
-    try {
-      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
-      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
-        const status = fs.readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8');
-        const name = pid + ':' + fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
-        let n = 0;
-        for (const kind of ['voluntary_ctxt_switches', 'nonvoluntary_ctxt_switches']) {
-          n += +(status.match(new RegExp(`^${kind}:\\s+(\\d+)`, 'm')) || [0, 0])[1];
-        }
-        out[name] = (out[name] || 0) + n;
-      }
-    } catch {}
-  }
-  return out;
-}
