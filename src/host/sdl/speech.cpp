@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace glimtok::sdl {
@@ -11,8 +12,11 @@ namespace {
 struct SpdConnection;
 constexpr int kSpdModeSingle = 0;
 constexpr int kSpdPriorityText = 3;
+struct SpdAddress;
+// spd_open2 hands its reason for a failure back, to be freed; spd_open drops it unfreed.
 using SpdOpen = SpdConnection* (*)(const char* client, const char* connection, const char* user,
-                                   int mode);
+                                   int mode, const SpdAddress* address, int autospawn,
+                                   char** error);
 using SpdSay = int (*)(SpdConnection* connection, int priority, const char* text);
 using SpdCancel = int (*)(SpdConnection* connection);
 using SpdClose = void (*)(SpdConnection* connection);
@@ -40,7 +44,7 @@ std::variant<std::unique_ptr<Speech>, std::string> Speech::open() {
   if (library->handle == nullptr) {
     return std::string(kLibraryName) + " cannot be loaded (Debian's libspeechd2 package)";
   }
-  const auto open_connection = reinterpret_cast<SpdOpen>(dlsym(library->handle, "spd_open"));
+  const auto open_connection = reinterpret_cast<SpdOpen>(dlsym(library->handle, "spd_open2"));
   library->say = reinterpret_cast<SpdSay>(dlsym(library->handle, "spd_say"));
   library->cancel = reinterpret_cast<SpdCancel>(dlsym(library->handle, "spd_cancel"));
   library->close = reinterpret_cast<SpdClose>(dlsym(library->handle, "spd_close"));
@@ -48,7 +52,11 @@ std::variant<std::unique_ptr<Speech>, std::string> Speech::open() {
       library->close == nullptr) {
     return std::string(kLibraryName) + " lacks the functions of speech-dispatcher's client";
   }
-  library->connection = open_connection("glimtok", "main", nullptr, kSpdModeSingle);
+  // The address from SPEECHD_ADDRESS or the user's default; a dispatcher started if none runs.
+  char* error = nullptr;
+  library->connection =
+      open_connection("glimtok", "main", nullptr, kSpdModeSingle, nullptr, 1, &error);
+  std::free(error);
   if (library->connection == nullptr) return std::string("speech-dispatcher cannot be reached");
   return std::unique_ptr<Speech>(new Speech(std::move(library)));
 }
