@@ -469,6 +469,22 @@ async function hostile(browser, url, faults) {
   }
   await marked.context.close();
 
+  // A join that fails after the code was read (here the browser refuses the
+  // description): said, and the page's own game goes on.
+  const refusing = await openPage(browser, url, () => {
+    RTCPeerConnection.prototype.setRemoteDescription = () => Promise.reject(new Error('no offer'));
+  });
+  await refusing.waitForFunction(settled, null, {timeout: 10000});
+  const failed = await refusal(refusing, 'join', code);
+  const after = await refusing.evaluate(() => [glimtok.peer,
+      document.querySelector('#peer [role=status]').textContent].join(': '));
+  if (failed !== 'no offer' || after !== 'none: no offer') {
+    faults.push(`a join that failed gave "${failed}", the page then "${after}"`);
+  }
+  await refusing.keyboard.press('1');
+  await shows(refusing, 'the page whose join failed', '1', faults);
+  await refusing.context.close();
+
   // The same invitation joined again on the same browser, as after a reload: it is said at once.
   await guest.evaluate((given) => glimtok.join(given), code);
   const reloaded = await guest.context.newPage();

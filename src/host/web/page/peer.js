@@ -398,18 +398,28 @@
     const fields = decode(text, kOffer);
     joinOnce(fields.id);
     leave();
-    role = 'guest';
-    becomeGuest();
+    const before = role;
     setPeer('joining', 'Making your answer...');
     const peer = new RTCPeerConnection({iceServers: iceServers()});
     connect(peer);
     peer.ondatachannel = (event) => {
       if (!channel) wire(event.channel);
     };
-    await peer.setRemoteDescription({type: 'offer', sdp: description(fields)});
-    await peer.setLocalDescription(await peer.createAnswer());
-    await gathered(peer);
-    const code = encode(kAnswer, fields.id, peer.localDescription.sdp);
+    let code;
+    try {
+      await peer.setRemoteDescription({type: 'offer', sdp: description(fields)});
+      await peer.setLocalDescription(await peer.createAnswer());
+      await gathered(peer);
+      code = encode(kAnswer, fields.id, peer.localDescription.sdp);
+    } catch (error) {
+      // No answer: this page's own game goes on as it was.
+      if (connection === peer) leave();
+      setPeer(before === 'guest' ? 'closed' : 'none', error.message);
+      throw error;
+    }
+    // Only now is this page the other's screen: nothing can come before the answer.
+    role = 'guest';
+    becomeGuest();
     views.answer = code;
     say('Send this answer back to your friend; the game shows here once they paste it.');
     render();
