@@ -205,5 +205,56 @@ TEST(Usage, NamesEveryOption) {
   }
 }
 
+TEST(Opponent, IsASeatAndALevelOrNoneAndAnythingElseIsRefused) {
+  using host::Level;
+  using host::OpponentChoice;
+  using host::Seat;
+  const struct {
+    std::vector<std::string_view> args;
+    std::optional<std::optional<OpponentChoice>> opponent;
+    std::string refusal;
+  } cases[] = {
+      {{"--opponent", "two:perfect"}, OpponentChoice{Seat::Two, Level::Perfect}, ""},
+      {{"--opponent=one:casual"}, OpponentChoice{Seat::One, Level::Casual}, ""},
+      {{"--opponent", "none"}, std::optional<OpponentChoice>(), ""},
+      {{"--opponent", "two:casual", "--opponent", "one:perfect"},
+       OpponentChoice{Seat::One, Level::Perfect},
+       ""},
+      {{"--opponent", "three:perfect"},
+       std::nullopt,
+       "--opponent takes none or SEAT:LEVEL (one or two, perfect or casual), not "
+       "\"three:perfect\""},
+      {{"--opponent", "two"},
+       std::nullopt,
+       "--opponent takes none or SEAT:LEVEL (one or two, perfect or casual), not \"two\""},
+      {{"--opponent="},
+       std::nullopt,
+       "--opponent takes none or SEAT:LEVEL (one or two, perfect or casual), not \"\""},
+      {{"--opponent"}, std::nullopt, "--opponent needs a value (SEAT:LEVEL)"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse(c.args);
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<UsageError>(parsed).message;
+      EXPECT_EQ(std::get<Options>(parsed).opponent, c.opponent) << c.args[0];
+    } else {
+      ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << c.args[0];
+      EXPECT_EQ(std::get<UsageError>(parsed).message, c.refusal);
+    }
+  }
+  EXPECT_NE(usage_text().find("  --opponent SEAT:LEVEL "), std::string_view::npos);
+}
+
+TEST(Opponent, GivenOnTheCommandLineOverridesTheSetting) {
+  Settings kept;
+  kept.opponent = host::OpponentChoice{host::Seat::Two, host::Level::Casual};
+  Options options;
+  EXPECT_EQ(with_options(kept, options).opponent, kept.opponent);
+  options.opponent = std::optional<host::OpponentChoice>();
+  EXPECT_EQ(with_options(kept, options).opponent, std::nullopt);
+  options.opponent = host::OpponentChoice{host::Seat::One, host::Level::Perfect};
+  EXPECT_EQ(with_options({}, options).opponent, *options.opponent);
+}
+
 }  // namespace
 }  // namespace glimtok::sdl

@@ -119,6 +119,23 @@ TEST(SettingsText, TakesSpacesCommentsBlankLinesOtherWordsAndLineEnds) {
                 "settings:8: quit-at-end is given again on line 9, whose value holds"});
 }
 
+TEST(SettingsText, KeepsTheOpponentAndLeavesItOutWhileTwoPeoplePlay) {
+  Settings settings;
+  settings.opponent = host::OpponentChoice{host::Seat::Two, host::Level::Casual};
+  const std::string text = format_settings(settings);
+  EXPECT_NE(text.find("\nopponent = two:casual\n"), std::string::npos) << text;
+  EXPECT_EQ(parse_settings(text, "settings").settings, settings);
+  EXPECT_EQ(format_settings({}).find("opponent"), std::string::npos);
+  const ReadSettings none = parse_settings("opponent = none\n", "s");
+  EXPECT_EQ(none.settings.opponent, std::nullopt);
+  EXPECT_TRUE(none.skipped.empty());
+  const ReadSettings bad = parse_settings("opponent = two:hard\n", "s");
+  ASSERT_EQ(bad.skipped.size(), 1u);
+  EXPECT_EQ(bad.skipped[0],
+            "s:1: skipped \"opponent = two:hard\": opponent takes none or SEAT:LEVEL (one or two, "
+            "perfect or casual)");
+}
+
 struct DamagedCase {
   std::string name;
   std::string line;

@@ -32,10 +32,21 @@ ValueRefusal set_file(Options& options, std::string_view text) {
   return {};
 }
 
+ValueRefusal set_opponent(Options& options, std::string_view text) {
+  if (text == "none") {
+    options.opponent = std::optional<host::OpponentChoice>();
+    return {};
+  }
+  const auto choice = host::parse_opponent(text);
+  if (!choice) return "none or SEAT:LEVEL (one or two, perfect or casual)";
+  options.opponent = choice;
+  return {};
+}
+
 constexpr char kScaleTakes[] = "a whole number from 1 to 16";
 constexpr char kVolumeTakes[] = "a whole number from 0 to 100";
 
-constexpr std::array<OptionRow, 12> kOptions = {{
+constexpr std::array<OptionRow, 13> kOptions = {{
     {"--help", "", "show this help and end", &set<&Options::help, true>},
     {"--version", "", "show the versions of glimtok and SDL and end",
      &set<&Options::version, true>},
@@ -52,6 +63,8 @@ constexpr std::array<OptionRow, 12> kOptions = {{
     {"--record", "FILE", "write the keys as the game reads them into a new FILE",
      &set_file<&Options::record>},
     {"--watch", "FILE", "play a recording back at its own pace", &set_file<&Options::watch>},
+    {"--opponent", "SEAT:LEVEL",
+     "the computer plays seat one or two, perfect or casual", &set_opponent},
     {"-h", "", "", &set<&Options::help, true>},
 }};
 
@@ -63,7 +76,8 @@ std::string make_usage() {
       "\nThe window opens at 4:3, as large as fits with its frame in the desktop's\n"
       "work area. Options hold for this run only. The settings file,\n"
       "$XDG_CONFIG_HOME/glimtok/settings (~/.config/glimtok/settings), keeps the\n"
-      "window, the sound and the wait at the end.\n"
+      "window, the sound, the wait at the end and the opponent (opponent = two:casual,\n"
+      "say).\n"
       "\nKeys the window takes for itself:\n"
       "  F11, Alt+Enter      fullscreen and back\n"
       "  Print Screen        save the screen as a picture (the setting screenshot-key\n"

@@ -144,7 +144,25 @@ std::optional<std::string> write_chosen_key(const Settings& settings) {
   return text->substr(1, text->size() - 2);
 }
 
-constexpr std::array<Key, 9> kKeys = {{
+constexpr std::string_view kNoOpponent = "none";
+
+bool read_opponent(Settings& settings, std::string_view text) {
+  if (text == kNoOpponent) {
+    settings.opponent.reset();
+    return true;
+  }
+  const auto choice = host::parse_opponent(text);
+  if (choice) settings.opponent = choice;
+  return choice.has_value();
+}
+
+// Left out while two people play, as it always was.
+std::optional<std::string> write_opponent(const Settings& settings) {
+  if (!settings.opponent) return std::nullopt;
+  return host::opponent_text(*settings.opponent);
+}
+
+constexpr std::array<Key, 10> kKeys = {{
     {"fullscreen", "yes or no", &read_yes_no<&Settings::fullscreen>,
      &write_yes_no<&Settings::fullscreen>},
     {"window-size", "WIDTHxHEIGHT, at least 320x240", &read_size, &write_size},
@@ -160,6 +178,8 @@ constexpr std::array<Key, 9> kKeys = {{
      &write_chosen_key<&Settings::screenshot_key>},
     {"read-key", "ScrollLock or a named key such as F9 or Alt+R, not F11 or Alt+Enter",
      &read_chosen_key<&Settings::read_key, &kScrollLock>, &write_chosen_key<&Settings::read_key>},
+    {"opponent", "none or SEAT:LEVEL (one or two, perfect or casual)", &read_opponent,
+     &write_opponent},
 }};
 
 const Key* find_key(std::string_view name) {
@@ -366,6 +386,7 @@ Settings with_options(Settings settings, const Options& options) {
   if (options.mute) settings.mute = *options.mute;
   if (options.quit_at_end) settings.quit_at_end = *options.quit_at_end;
   if (options.speak) settings.speak = *options.speak;
+  if (options.opponent) settings.opponent = *options.opponent;
   return settings;
 }
 

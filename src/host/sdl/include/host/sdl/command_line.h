@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "host/common/opponent.h"
 #include "host/common/option_reader.h"
 
 namespace glimtok::sdl {
@@ -30,6 +31,8 @@ struct Options {
   std::optional<bool> speak;        // say what the screen says through speech-dispatcher
   std::optional<std::filesystem::path> record;
   std::optional<std::filesystem::path> watch;
+  // --opponent SEAT:LEVEL, or none for two people whatever the settings say.
+  std::optional<std::optional<host::OpponentChoice>> opponent;
 
   friend bool operator==(const Options&, const Options&) = default;
 };
