@@ -137,5 +137,16 @@ TEST(Opponent, PausesBetweenSixTenthsOfASecondAndASecond) {
   EXPECT_GT(longest.count(), 900);
 }
 
+TEST(Opponent, PlansItsKeyAfterThePauseAndOnlyOnItsTurn) {
+  Opponent opponent({Seat::Two, Level::Perfect}, 3);
+  const auto now = std::chrono::steady_clock::time_point(std::chrono::seconds(100));
+  EXPECT_FALSE(opponent.plan(match_texts("Player One", "ABCDEFGHIJKLMNO"), now));
+  const auto planned = opponent.plan(match_texts("Player Two", "DEFGHIJKLMNO"), now);
+  ASSERT_TRUE(planned);
+  EXPECT_EQ(planned->letter, 'n');
+  EXPECT_GE(planned->due - now, std::chrono::milliseconds(600));
+  EXPECT_LE(planned->due - now, std::chrono::milliseconds(1000));
+}
+
 }  // namespace
 }  // namespace glimtok::host

@@ -88,4 +88,11 @@ std::chrono::milliseconds Opponent::pause() {
   return kShortestPause + std::chrono::milliseconds(random_.below(kPauseSpreadMs + 1));
 }
 
+std::optional<Opponent::PlannedKey> Opponent::plan(std::span<const std::string> texts_on_show,
+                                                   std::chrono::steady_clock::time_point now) {
+  const std::optional<char> letter = move(texts_on_show);
+  if (!letter) return std::nullopt;
+  return PlannedKey{*letter, now + pause()};
+}
+
 }  // namespace glimtok::host

@@ -51,6 +51,16 @@ class Opponent {
   // How long a person should see the turn pass before the key comes: 0.6 to 1 s.
   std::chrono::milliseconds pause();
 
+  // Its key at a key read in a window or a page: the letter, typed at `due`
+  // unless a key of the person's comes first (that key is read, and the next
+  // key read on the computer's turn plans afresh).
+  struct PlannedKey {
+    char letter;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::optional<PlannedKey> plan(std::span<const std::string> texts_on_show,
+                                 std::chrono::steady_clock::time_point now);
+
  private:
   OpponentChoice choice_;
   SplitMix64 random_;
