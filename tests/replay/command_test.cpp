@@ -136,6 +136,18 @@ INSTANTIATE_TEST_SUITE_P(
                 Eq(""),
                 Eq("replay: key script: line 1, column 7: unknown key name {Foo}\n")},
         RunCase{"HelpShowsTheUsage", {"--help"}, 0, StartsWith("usage: glimtok-replay"), Eq("")},
+        // The computer answers A with N and D with J, so I is Player One's last
+        // circle; the next x says farewell.
+        RunCase{"TheComputerAtASeatPlaysTheMatch",
+                {"--opponent", "two:perfect", "1adix"},
+                0,
+                Eq(kFarewellOutput),
+                Eq("")},
+        RunCase{"ACasualComputerTakesASeed",
+                {"--opponent=one:casual", "--seed", "18446744073709551615", "1x"},
+                3,
+                Eq(""),
+                Eq(std::string(glimtok::testing::kScriptEndedLine))},
         // "-x" types "-" and then "x": the menu ignores the first and says farewell at the second.
         RunCase{"AScriptAfterADoubleDashMayBeginWithADash",
                 {"--", "-x"},
@@ -313,7 +325,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--refuse-font", "Bold", "x"},
                   "--refuse-font takes Gothic, SansSerif, Small or Triplex, not \"Bold\""},
         UsageCase{{"--refuse-driver", "ATT", "x"},
-                  "--refuse-driver takes AT&T, CGA, EGA-VGA, Hercules or PC-3270, not \"ATT\""}));
+                  "--refuse-driver takes AT&T, CGA, EGA-VGA, Hercules or PC-3270, not \"ATT\""},
+        UsageCase{{"--opponent", "two", "x"},
+                  "--opponent takes SEAT:LEVEL (one or two, perfect or casual), not \"two\""},
+        UsageCase{{"--opponent", "none", "x"},
+                  "--opponent takes SEAT:LEVEL (one or two, perfect or casual), not \"none\""},
+        UsageCase{{"--opponent"}, "--opponent needs a value (SEAT:LEVEL)"},
+        UsageCase{{"--seed", "-1", "x"},
+                  "--seed takes a whole number from 0 to 18446744073709551615, not \"-1\""},
+        UsageCase{{"--seed", "18446744073709551616", "x"},
+                  "--seed takes a whole number from 0 to 18446744073709551615, not "
+                  "\"18446744073709551616\""},
+        UsageCase{{"--seed=", "x"},
+                  "--seed takes a whole number from 0 to 18446744073709551615, not \"\""}));
 
 struct SourceCase {
   std::string contents;
@@ -468,6 +492,36 @@ TEST_F(RecordTest, EveryTextScreenSnapshotHasItsTextBeside) {
     }
   }
   EXPECT_GT(text_screens, 0);
+}
+
+// The record of a match against the computer holds its moves: its click, and
+// the same screens as the keys of both seats typed.
+TEST_F(RecordTest, HoldsTheComputersMoves) {
+  const fs::path typed = folder.path() / "typed";
+  const Finished run =
+      run_replay_process({"--out", out.string(), "--opponent", "one:casual", "--seed", "7", "1x"});
+  ASSERT_EQ(run.exit_code, 3) << run.standard_error;
+  EXPECT_EQ(ReadFile(out / "speaker.log"), "0 tone 50\n0 delay 50\n50 stop\n");
+  // Seed 7's opening, found once: the screens are those of the same keys typed.
+  const std::vector<std::string> names = file_names(out);
+  bool matched = false;
+  for (char opening = 'a'; opening <= 'o' && !matched; ++opening) {
+    fs::remove_all(typed);
+    run_replay_process({"--out", typed.string(), std::string("1") + opening + "x"});
+    matched = file_names(typed) == names;
+    for (const std::string& name : names) {
+      if (matched && name.ends_with(".png")) {
+        matched = ReadFile(typed / name) == ReadFile(out / name);
+      }
+    }
+  }
+  EXPECT_TRUE(matched) << "no opening move gives the computer's screens";
+  // The same seed, the same match.
+  const fs::path again = folder.path() / "again";
+  run_replay_process({"--out", again.string(), "--opponent", "one:casual", "--seed", "7", "1x"});
+  ASSERT_EQ(file_names(again), names);
+  // The person's turn after the computer's opening.
+  EXPECT_EQ(ReadFile(again / "0004-key.png"), ReadFile(out / "0004-key.png"));
 }
 
 TEST_F(RecordTest, SpeakerLogAndWaveHoldTheClick) {

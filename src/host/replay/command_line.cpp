@@ -67,6 +67,22 @@ ValueRefusal set_no_graphics_after(CommandLine& line, std::string_view count) {
   return {};
 }
 
+ValueRefusal set_opponent(CommandLine& line, std::string_view text) {
+  line.opponent = host::parse_opponent(text);
+  if (!line.opponent) return "SEAT:LEVEL (one or two, perfect or casual)";
+  return {};
+}
+
+ValueRefusal set_seed(CommandLine& line, std::string_view text) {
+  std::uint64_t seed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+    return "a whole number from 0 to 18446744073709551615";
+  }
+  line.seed = seed;
+  return {};
+}
+
 // The one argument, the key script; kept as given until the options are all read.
 std::optional<std::string> set_keys(CommandLine& line, std::string_view keys) {
   if (line.keys_given) return "one key script only, but another came: " + std::string(keys);
@@ -75,12 +91,14 @@ std::optional<std::string> set_keys(CommandLine& line, std::string_view keys) {
   return std::nullopt;
 }
 
-constexpr std::array<host::OptionRow<CommandLine>, 7> kOptions = {{
+constexpr std::array<host::OptionRow<CommandLine>, 9> kOptions = {{
     {"--out", "DIR", "", &set_out},
     {"--refuse-font", "NAME", "", &set_refused_font},
     {"--refuse-driver", "NAME", "", &set_refused_driver},
     {"--no-graphics", "", "", &set_flag<&CommandLine::no_graphics>},
     {"--no-graphics-after", "N", "", &set_no_graphics_after},
+    {"--opponent", "SEAT:LEVEL", "", &set_opponent},
+    {"--seed", "N", "", &set_seed},
     {"--help", "", "", &set_flag<&CommandLine::help>},
     {"-h", "", "", &set_flag<&CommandLine::help>},
 }};
@@ -89,11 +107,15 @@ constexpr std::array<host::OptionRow<CommandLine>, 7> kOptions = {{
 
 std::string_view usage_text() {
   return "usage: glimtok-replay [--out DIR] [--refuse-font NAME] [--refuse-driver NAME]\n"
-         "                      [--no-graphics] [--no-graphics-after N] KEYS\n"
+         "                      [--no-graphics] [--no-graphics-after N]\n"
+         "                      [--opponent SEAT:LEVEL] [--seed N] KEYS\n"
          "KEYS is the key script: typed characters, {Name} keys, {{ for a brace;\n"
          "- reads it from standard input, @FILE from a file.\n"
          "--no-graphics: opening graphics fails; --no-graphics-after N: the first N\n"
-         "openings succeed and every later one fails.\n";
+         "openings succeed and every later one fails.\n"
+         "--opponent SEAT:LEVEL: the computer plays seat one or two, perfect or casual,\n"
+         "its move before the script's next key on its turn; --seed N: where the casual\n"
+         "computer's random choices start (1 when not given).\n";
 }
 
 std::variant<CommandLine, UsageError> parse_command_line(std::span<const std::string_view> args) {

@@ -11,7 +11,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
   const RefusedImages images(ProgramImages(), options.refuse_font, options.refuse_driver);
   ReplayResult result;
   ReplayHost host(options, result);
-  host.type_next_key();
+  host.start();
   result.exit_code = RunProgram(host.machine(), host.words(), images.images());
   // The damaged copies end with this run; later runs must not find them carried.
   Carry(ProgramImages());

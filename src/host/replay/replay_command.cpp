@@ -58,6 +58,8 @@ int replay_command(std::span<const std::string_view> args) {
   options.refuse_driver = line.refuse_driver;
   options.no_graphics = line.no_graphics;
   options.no_graphics_after = line.no_graphics_after;
+  options.opponent = line.opponent;
+  options.seed = line.seed;
   options.output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
   options.on_write = [](bool error_stream, std::string_view bytes) {
     return write_all(error_stream ? STDERR_FILENO : STDOUT_FILENO, bytes);

@@ -1,14 +1,42 @@
 #include "host/replay/replay_host.h"
 
+#include <utility>
+
+#include "machine/bios_keys.h"
 #include "machine/host.h"
 
 namespace glimtok::replay {
 
 ReplayHost::ReplayHost(const ReplayOptions& options, ReplayResult& result)
-    : options_(options), result_(result), remaining_(options.keys.reader()) {}
+    : options_(options), result_(result), remaining_(options.keys.reader()) {
+  if (options.opponent) opponent_.emplace(*options.opponent, options.seed);
+}
+
+void ReplayHost::start() {
+  if (opponent_) {
+    press_ctrl_breaks();
+  } else {
+    type_next_key();
+  }
+}
+
+std::optional<host::ScriptKey> ReplayHost::take_key() {
+  if (looked_at_) return std::exchange(looked_at_, std::nullopt);
+  return remaining_.next();
+}
+
+void ReplayHost::press_ctrl_breaks() {
+  while (auto next = take_key()) {
+    if (!next->ctrl_break) {
+      looked_at_ = next;
+      return;
+    }
+    machine_.ctrl_break = true;
+  }
+}
 
 void ReplayHost::type_next_key() {
-  while (const auto next = remaining_.next()) {
+  while (const auto next = take_key()) {
     if (!next->ctrl_break) {
       machine_.keyboard.push(next->key);
       return;
@@ -26,6 +54,12 @@ void ReplayHost::finish() {
 }
 
 void ReplayHost::wait_for_key() {
+  if (opponent_) {
+    if (const auto letter = opponent_->move(host::words_of(words_.on_show()))) {
+      machine_.keyboard.push(machine::character_key(static_cast<std::uint8_t>(*letter)));
+      return;
+    }
+  }
   // Keys are typed as the one before is read, so an empty buffer here means none is left.
   type_next_key();
   if (!machine_.keyboard.empty() || machine_.ctrl_break) return;
@@ -38,7 +72,12 @@ void ReplayHost::key_read() {
   take_snapshot(SnapshotKind::Key);
   // The second read of a key without a character takes no buffer entry: the key typed
   // after the first read is still waiting then.
-  if (machine_.keyboard.empty()) type_next_key();
+  if (!machine_.keyboard.empty()) return;
+  if (opponent_) {
+    press_ctrl_breaks();
+  } else {
+    type_next_key();
+  }
 }
 
 void ReplayHost::delay(std::uint32_t delay_ms) {

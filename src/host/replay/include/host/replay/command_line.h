@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "host/common/key_script_file.h"
+#include "host/common/opponent.h"
 #include "host/common/option_reader.h"
 
 namespace glimtok::replay {
@@ -28,6 +29,8 @@ struct CommandLine {
   std::optional<std::string> refuse_driver;
   bool no_graphics = false;
   std::optional<std::uint32_t> no_graphics_after;
+  std::optional<host::OpponentChoice> opponent;
+  std::uint64_t seed = 1;
   bool help = false;
 };
 

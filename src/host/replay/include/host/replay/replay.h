@@ -13,6 +13,7 @@
 
 #include "console/said_text.h"
 #include "host/common/compact_key_script.h"
+#include "host/common/opponent.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
 
@@ -60,6 +61,10 @@ struct ReplayOptions {
   std::function<void(const SpeakerEvent&)> on_speaker;
   // Whether the program may colour its standard output for a terminal.
   bool output_is_terminal = false;
+  // The computer at one seat of a match: whenever the program reads a key on its
+  // turn, its move comes before the script's next key. Casual play draws from the seed.
+  std::optional<host::OpponentChoice> opponent;
+  std::uint64_t seed = 1;
 };
 
 struct ReplayResult {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "graphics/screen_words.h"
@@ -25,6 +26,8 @@ class ReplayHost : public machine::Host {
 
   // Types the next key of the script, and the one after a Ctrl+Break at once too.
   void type_next_key();
+  // Before the program's first key read.
+  void start();
   // Ends the run: silences a tone that still sounds and takes the final snapshot.
   void finish();
 
@@ -37,6 +40,12 @@ class ReplayHost : public machine::Host {
   bool output_is_terminal() const override { return options_.output_is_terminal; }
 
  private:
+  // With the computer at a seat, the script's keys wait until a read finds the
+  // buffer empty, so that the computer's move can come first; a Ctrl+Break is
+  // still pressed at once.
+  void press_ctrl_breaks();
+  // The script's next key, the one looked at first.
+  std::optional<host::ScriptKey> take_key();
   void take_snapshot(SnapshotKind kind);
   void report(SpeakerEvent event);
 
@@ -45,8 +54,10 @@ class ReplayHost : public machine::Host {
   machine::Machine machine_{*this};
   graphics::ScreenWords words_{machine_.video};
   host::CompactKeyScript::Reader remaining_;
+  std::optional<host::ScriptKey> looked_at_;
   std::uint64_t now_ms_ = 0;
   std::uint32_t graphics_openings_ = 0;
+  std::optional<host::Opponent> opponent_;
 };
 
 }  // namespace glimtok::replay
