@@ -2080,5 +2080,91 @@ TEST_F(TimedGameWindow, RunsNoAudioThreadWhileNothingSoundsAndPlaysEachClickWhol
   EXPECT_EQ(error(), "");
 }
 
+// The words that the replay's screen said at the start of its last delay.
+std::vector<std::string> said_in_last_delay(std::string_view script) {
+  const replay::ReplayResult result = RunScript(script);
+  std::vector<std::string> words;
+  for (auto it = result.snapshots.rbegin(); it != result.snapshots.rend(); ++it) {
+    if (it->kind != replay::SnapshotKind::Delay) continue;
+    for (const auto& text : it->said) words.push_back(text.words);
+    break;
+  }
+  return words;
+}
+
+// Player One's keys A, D and I against Player Two, perfect, which answers A
+// with N and D with J: I is Player One's last circle.
+TEST_F(GameWindow, PlaysAWholeMatchAgainstTheComputerAndRecordsItsKeys) {
+  const std::filesystem::path file = folder_.path() / "against.keys";
+  ASSERT_NO_FATAL_FAILURE(
+      start_game({}, OutputTo::Captured, {"--opponent", "two:perfect", "--record", file.string()}));
+  expect_shows(screen_after(""), "the title menu");
+  press("1");
+  expect_shows(screen_after("1"), "the match, Player One to move");
+  press("a");
+  const auto pressed = std::chrono::steady_clock::now();
+  expect_shows(screen_after("1a"), "Player One's move, before the computer's pause ends");
+  expect_shows(screen_after("1an"), "the computer's reply N");
+  EXPECT_GE(std::chrono::steady_clock::now() - pressed, milliseconds(600));
+  press("d");
+  expect_shows(screen_after("1andj"), "the computer's reply J");
+  press("i");
+  expect_shows(screen_in_last_delay("1andji"), "the end of the match");
+  const std::vector<std::string> said = said_in_last_delay("1andji");
+  for (const char* text : {"You Lose !!!", "Wins !!!", "Player Two"}) {
+    EXPECT_NE(std::find(said.begin(), said.end(), text), said.end()) << text;
+  }
+  expect_shows(screen_after("1andji"), "the title after the match");
+
+  // The recording holds the computer's keys: it replays to the same match with no opponent.
+  EXPECT_EQ(recording_in(file).keys, keys_of("1andji"));
+  const replay::ReplayResult replayed = RunScript(ReadFile(file));
+  EXPECT_TRUE(glimtok::testing::SameScreen(replayed.final_screen.video,
+                                           RunScript("1andji").final_screen.video));
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("1andjix"));
+}
+
+// Keys typed during the computer's pause are read first, on its turn: a key that
+// is no move leaves its turn to come again; x leaves the match, and at the
+// title the computer types nothing.
+TEST_F(GameWindow, KeysTypedDuringTheComputersPauseComeFirst) {
+  const std::filesystem::path file = folder_.path() / "ahead.keys";
+  ASSERT_NO_FATAL_FAILURE(
+      start_game({}, OutputTo::Captured, {"--opponent", "two:perfect", "--record", file.string()}));
+  expect_shows(screen_after(""), "the title menu");
+  press("1");
+  expect_shows(screen_after("1"), "the match");
+  x_tool({"xdotool", "key", "--delay", "100", "a", "5"});
+  expect_shows(screen_after("1a5n"), "the reply after the key that is no move");
+  x_tool({"xdotool", "key", "--delay", "100", "d", "x"});
+  expect_shows(screen_after("1a5ndx"), "the title, left during the pause");
+  std::this_thread::sleep_for(milliseconds(1500));
+  expect_shows(screen_after("1a5ndx"), "the title, with no key of the computer's");
+  EXPECT_EQ(recording_in(file).keys, keys_of("1a5ndx"));
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("1a5ndxx"));
+}
+
+TEST_F(GameWindow, WaitsForThePersonWithoutUsingTheCpuWithTheComputerSeated) {
+  ASSERT_NO_FATAL_FAILURE(start_game({{"SDL_AUDIODRIVER", "no-such-driver"}}, OutputTo::Captured,
+                                     {"--opponent", "one:perfect"}));
+  expect_shows(screen_after(""), "the title menu");
+  press("1");
+  // Player One, the computer, opens with C; then it is the person's turn.
+  expect_shows(screen_after("1c"), "the computer's opening");
+  std::this_thread::sleep_for(milliseconds(500));
+  const pid_t main_thread = game_->pid();
+  const ThreadCpu before = thread_cpu(game_->pid(), main_thread);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const ThreadCpu after = thread_cpu(game_->pid(), main_thread);
+  EXPECT_EQ(after.ticks - before.ticks, 0) << "clock ticks in 3 s";
+  if (before.ns && after.ns) {
+    EXPECT_EQ(*after.ns - *before.ns, 0) << "ns on a CPU in 3 s";
+  }
+  expect_shows(screen_after("1c"), "still the person's turn");
+  press("x");
+  expect_shows(screen_after("1cx"), "the title");
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("1cxx"));
+}
+
 }  // namespace
 }  // namespace glimtok::sdl

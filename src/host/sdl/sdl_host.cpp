@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <variant>
@@ -15,6 +16,7 @@
 #include "host/sdl/display_loss.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/window_loss.h"
+#include "machine/bios_keys.h"
 
 namespace glimtok::sdl {
 using host::write_all;
@@ -90,6 +92,7 @@ SdlHost::SdlHost(const Options& options, const Settings& kept,
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_LogSetOutputFunction(&discard_log, nullptr);
   ending_.take_signals();
+  if (in_force.opponent) opponent_.emplace(*in_force.opponent, std::random_device{}());
 }
 
 SdlHost::~SdlHost() {
@@ -323,6 +326,7 @@ void SdlHost::present_if_needed(Clock::time_point now) {
 
 void SdlHost::wait_for_key() {
   clock_.waited_for_key();
+  const std::optional<host::Opponent::PlannedKey> planned = plan_move(Clock::now());
   for (;;) {
     // The picture first: the window's events can take SDL many round trips to
     // the display server (as the first ones do), and a key that comes with
@@ -332,10 +336,20 @@ void SdlHost::wait_for_key() {
     session_.type_due_keys(Clock::now());
     if (!machine_.keyboard.empty() || machine_.ctrl_break) return;
     const auto now = Clock::now();
+    if (planned && now >= planned->due) {
+      session_.type(machine::character_key(static_cast<std::uint8_t>(planned->letter)), now);
+      return;
+    }
     present_if_needed(now);
     speaker_.close_if_quiet(now);
-    wait_for_event(next_wake(now));
+    const auto move_due = planned ? std::optional(planned->due) : std::nullopt;
+    wait_for_event(earliest(next_wake(now), move_due));
   }
+}
+
+std::optional<host::Opponent::PlannedKey> SdlHost::plan_move(Clock::time_point now) {
+  if (!opponent_ || session_.watching()) return std::nullopt;
+  return opponent_->plan(host::words_of(words_.on_show()), now);
 }
 
 void SdlHost::delay(std::uint32_t delay_ms) {

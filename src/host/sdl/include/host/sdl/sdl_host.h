@@ -14,6 +14,7 @@
 
 #include "console/said_text.h"
 #include "graphics/screen_words.h"
+#include "host/common/opponent.h"
 #include "host/common/program_clock.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/ending.h"
@@ -90,6 +91,9 @@ class SdlHost final : public machine::Host {
   // What the window's events ask of it: a present, or a new size to keep.
   void window_changed(const SDL_WindowEvent& event);
   void toggle_fullscreen();
+  // The computer's key at this key read, when the screen shows its turn and no
+  // recording is playing.
+  std::optional<host::Opponent::PlannedKey> plan_move(Clock::time_point now);
   // Print Screen: the screen as it stands into the pictures folder; a failure says so and no more.
   void take_screenshot();
   // --speak, or Scroll Lock: speech-dispatcher connected, or one line on why not.
@@ -114,6 +118,7 @@ class SdlHost final : public machine::Host {
   bool window_failed_ = false;
   ScreenPresenter presenter_{machine_.video};
   SessionKeys session_{machine_};
+  std::optional<host::Opponent> opponent_;
   bool output_is_terminal_ = false;
   bool showing_last_screen_ = false;
   bool last_screen_dismissed_ = false;
