@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "host/common/key_script.h"
+#include "host/common/opponent.h"
 #include "host/web/picture_indices.h"
 #include "host/web/web_host.h"
 #include "shell/program.h"
@@ -23,6 +25,9 @@ std::unique_ptr<WebHost> run;
 glimtok::web::IndexedPicture picture;
 std::string script_error;
 std::string said;
+// The computer's seat and level as the page chose them, for every run from now on.
+std::optional<glimtok::host::OpponentChoice> opponent;
+std::uint64_t opponent_seed = 0;
 
 }  // namespace
 
@@ -33,6 +38,7 @@ EMSCRIPTEN_KEEPALIVE void glimtok_run() {
   // The run before goes first, so that two are never in memory at once.
   run.reset();
   run = std::make_unique<WebHost>();
+  run->choose_opponent(opponent, opponent_seed);
   run->finish(glimtok::RunProgram(run->machine(), run->words()));
 }
 
@@ -59,6 +65,20 @@ EMSCRIPTEN_KEEPALIVE int glimtok_type(const char* script) {
 
 EMSCRIPTEN_KEEPALIVE const char* glimtok_script_error() {
   return script_error.c_str();
+}
+
+// Seat 1 or 2 with level 1 (casual) or 2 (perfect); anything else: a person plays both
+// seats. Takes effect when the next match starts.
+EMSCRIPTEN_KEEPALIVE void glimtok_choose_opponent(int seat, int level, double seed) {
+  using glimtok::host::Level;
+  using glimtok::host::Seat;
+  opponent.reset();
+  if ((seat == 1 || seat == 2) && (level == 1 || level == 2)) {
+    opponent = glimtok::host::OpponentChoice{seat == 1 ? Seat::One : Seat::Two,
+                                             level == 1 ? Level::Casual : Level::Perfect};
+  }
+  opponent_seed = static_cast<std::uint64_t>(seed);
+  if (run) run->choose_opponent(opponent, opponent_seed);
 }
 
 // The screen as palette indices: mode (0 text, 1 graphics), width, height, cursor row and

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "host/web/key_translator.h"
+#include "machine/bios_keys.h"
 
 namespace glimtok::web {
 namespace {
@@ -78,6 +79,11 @@ bool WebHost::type(std::vector<host::ScriptKey> keys) {
   if (machine_.keyboard.empty()) type_next_key();
   wake();
   return true;
+}
+
+void WebHost::choose_opponent(std::optional<host::OpponentChoice> choice, std::uint64_t seed) {
+  chosen_opponent_.reset();
+  if (choice) chosen_opponent_.emplace(*choice, seed);
 }
 
 void WebHost::type_next_key() {
@@ -189,14 +195,38 @@ void WebHost::wait_for_key() {
   speaker_work_ = {};
   clock_.waited_for_key();
   speaker_.hold_open();
+  const std::optional<host::Opponent::PlannedKey> planned = plan_move();
   for (;;) {
     if (machine_.keyboard.empty()) type_next_key();
     if (!machine_.keyboard.empty() || machine_.ctrl_break) break;
+    if (planned && Clock::now() >= planned->due) {
+      machine_.keyboard.push(machine::character_key(static_cast<std::uint8_t>(planned->letter)));
+      break;
+    }
     present_if_needed();
     set_state(RunState::Waiting);
-    sleep(std::nullopt);
+    sleep(planned ? std::optional<Clock::time_point>(planned->due) : std::nullopt);
   }
   set_state(RunState::Busy);
+}
+
+std::optional<host::Opponent::PlannedKey> WebHost::plan_move() {
+  const std::vector<std::string> texts = host::words_of(words_.on_show());
+  // A choice made during a match waits for the next one, and one made before a
+  // match holds from its first key read on; the same choice again keeps the
+  // computer's own random numbers going from match to match.
+  const bool in_match = host::read_match(texts).in_match;
+  const bool match_starts = in_match && !in_match_;
+  in_match_ = in_match;
+  if (!in_match || match_starts) {
+    if (!chosen_opponent_) {
+      opponent_.reset();
+    } else if (!opponent_ || opponent_->choice() != chosen_opponent_->choice()) {
+      opponent_ = chosen_opponent_;
+    }
+  }
+  if (!opponent_) return std::nullopt;
+  return opponent_->plan(texts, Clock::now());
 }
 
 void WebHost::key_read() {

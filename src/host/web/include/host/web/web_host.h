@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "console/said_text.h"
 #include "graphics/screen_words.h"
 #include "host/common/key_script.h"
+#include "host/common/opponent.h"
 #include "host/common/program_clock.h"
 #include "host/web/key_translator.h"
 #include "host/web/speaker_output.h"
@@ -49,6 +51,8 @@ class WebHost final : public machine::Host {
   // Types a script's keys one at a time as the program reads them, as the replay tool does;
   // false once the run has ended.
   bool type(std::vector<host::ScriptKey> keys);
+  // The computer at a seat from the next match on (nothing: a person plays both).
+  void choose_opponent(std::optional<host::OpponentChoice> choice, std::uint64_t seed);
   // The run is over: silent, the last screen presented without the cursor.
   void finish(int exit_code);
 
@@ -65,6 +69,8 @@ class WebHost final : public machine::Host {
   void type_next_key();
   void forget_script();
   void take(const KeyOutcome& outcome);
+  // The computer's key at this key read, if it is its turn.
+  std::optional<host::Opponent::PlannedKey> plan_move();
   void wake();
   void set_state(RunState state);
   // Sleeps until the page wakes it or until `until`.
@@ -84,6 +90,10 @@ class WebHost final : public machine::Host {
   SpeakerOutput speaker_;
   std::vector<host::ScriptKey> script_;
   std::size_t script_next_ = 0;  // the script's next key to type
+  // The computer playing now, and the one chosen for the next match.
+  std::optional<host::Opponent> opponent_;
+  std::optional<host::Opponent> chosen_opponent_;
+  bool in_match_ = false;  // at the last key read
   RunState state_ = RunState::Starting;
   int exit_code_ = -1;
 

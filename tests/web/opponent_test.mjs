@@ -1,0 +1,153 @@
+#!/usr/bin/env node
+// The computer at a seat of the match on the page, chosen with the control
+// beside Mute: a whole match against Player Two, perfect, with keys pressed
+// for Player One, each screen as the replay tool shows the same keys typed by
+// two people; the computer's pause; the choice remembered, and a change made
+// during a match left for the next one.
+//
+// Usage: opponent_test.mjs --site DIR --replay PATH [--chromium PATH]
+// Exit status: 0 passed, 1 a failure, 77 no Chromium here (skipped).
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { serveSite } from '../../scripts/serve-site.mjs';
+import { readPng } from './png.mjs';
+import { chromiumArguments } from './chromium.mjs';
+
+const options = {chromium: '/usr/bin/chromium'};
+for (let i = 2; i + 1 < process.argv.length; i += 2) {
+  options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+}
+const kGraphicsPalette = [0x000000, 0x00AAAA, 0xAA00AA, 0xAAAAAA];
+
+// The replay of a script: its final screen, the screen at the start of its
+// last delay, and its speaker log.
+function replay(script) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'glimtok-opponent-'));
+  spawnSync(options.replay, ['--out', folder, script], {encoding: 'utf8'});
+  const delays = fs.readdirSync(folder).filter((name) => name.endsWith('-delay.png')).sort();
+  const result = {
+    final: readPng(fs.readFileSync(path.join(folder, 'final.png'))),
+    lastDelay: delays.length ? readPng(fs.readFileSync(path.join(folder, delays.at(-1)))) : null,
+    speakerLog: fs.readFileSync(path.join(folder, 'speaker.log'), 'utf8').split('\n')
+                    .filter(Boolean),
+  };
+  fs.rmSync(folder, {recursive: true, force: true});
+  return result;
+}
+
+function differing(shown, png) {
+  let count = 0;
+  for (let y = 0; y < png.height; ++y) {
+    for (let x = 0; x < png.width; ++x) {
+      if (kGraphicsPalette[shown[y * png.width + x]] !== png.rgb(x, y)) ++count;
+    }
+  }
+  return count;
+}
+
+// Waits until the page's picture is the PNG's; the milliseconds that took.
+async function waitForPicture(page, png, what, faults, timeoutMs = 6000) {
+  const start = Date.now();
+  let off = -1;
+  while (Date.now() - start < timeoutMs) {
+    const pixels = await page.evaluate(() => {
+      const p = glimtok.picture();
+      return p && p.mode === 'graphics' ? Array.from(p.pixels) : null;
+    });
+    if (pixels) {
+      off = differing(pixels, png);
+      if (!off) return Date.now() - start;
+    }
+    await page.waitForTimeout(20);
+  }
+  faults.push(`${what}: ${off} pixels differ from the replay's`);
+  return null;
+}
+
+async function check(browser, url, faults) {
+  const context = await browser.newContext({viewport: {width: 1280, height: 1000}});
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.glimtok && glimtok.state === 'waiting');
+
+  // A person plays both seats until the control says otherwise; a choice made
+  // at the title holds for the match that it starts.
+  if (await page.inputValue('#opponent-level') !== '') faults.push('the computer played at first');
+  const label = await page.textContent('#opponent');
+  if (!label.startsWith('Opponent:')) faults.push(`the control reads "${label}"`);
+  await page.selectOption('#opponent-level', 'perfect');
+  await page.selectOption('#opponent-seat', 'two');
+
+  // Player One takes row 1; Player Two answers with N after its pause.
+  await page.keyboard.press('1');
+  await page.keyboard.press('a');
+  const paused = await waitForPicture(page, replay('1an').final, 'the reply N', faults);
+  if (paused !== null && (paused < 500 || paused > 2500)) {
+    faults.push(`the computer answered after ${paused} ms, not after 0.6 to 1 s`);
+  }
+  // Chosen during the match: a person from the next match on, not in this one.
+  await page.selectOption('#opponent-level', '');
+  await page.keyboard.press('d');
+  await waitForPicture(page, replay('1andj').final, 'the reply J', faults);
+  // I is Player One's last circle: the end texts during the pause, then the title.
+  await page.keyboard.press('i');
+  const whole = replay('1andji');
+  await waitForPicture(page, whole.lastDelay, 'the end of the match', faults);
+  await waitForPicture(page, whole.final, 'the title after the match', faults);
+  const log = await page.evaluate(() => glimtok.speakerLog());
+  if (JSON.stringify(log) !== JSON.stringify(whole.speakerLog)) {
+    faults.push(`speaker log [${log}], the replay's [${whole.speakerLog}]`);
+  }
+
+  // The next match is for two people: A waits for Player Two's key.
+  await page.keyboard.press('1');
+  await page.keyboard.press('a');
+  await waitForPicture(page, replay('1andji1a').final, 'a match for two', faults);
+  await page.waitForTimeout(1500);
+  await waitForPicture(page, replay('1andji1a').final, 'no reply in a match for two', faults, 100);
+  if (await page.evaluate(() => localStorage.getItem('glimtok.opponent')) !== '') {
+    faults.push('"a person" was not remembered');
+  }
+  // The choice is remembered for the next visit.
+  await page.selectOption('#opponent-level', 'casual');
+  await page.selectOption('#opponent-seat', 'one');
+  await page.reload();
+  await page.waitForFunction(() => window.glimtok && glimtok.state === 'waiting');
+  const kept = [await page.inputValue('#opponent-level'), await page.inputValue('#opponent-seat')];
+  if (kept.join(':') !== 'casual:one') faults.push(`the control came back as ${kept}`);
+  // Player One, the computer, opens the match that 1 starts.
+  await page.keyboard.press('1');
+  await page.waitForFunction(() => glimtok.speakerLog().length >= 3, null, {timeout: 5000})
+      .catch(() => faults.push('the casual computer did not open the match'));
+  if (errors.length) faults.push(`page errors: ${errors.join('; ')}`);
+  await context.close();
+}
+
+async function main() {
+  if (!fs.existsSync(options.chromium)) {
+    console.log(`SKIP: no Chromium at ${options.chromium} (Debian's chromium package)`);
+    return 77;
+  }
+  const {chromium} = await import('playwright-core');
+  const {server, url} = await serveSite(options.site);
+  const browser = await chromium.launch({executablePath: options.chromium,
+                                         args: chromiumArguments(), headless: true});
+  const faults = [];
+  try {
+    await check(browser, url, faults);
+  } catch (error) {
+    faults.push(error.message.split('\n')[0]);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log(`${faults.length ? 'not ok' : 'ok'} - a match against the computer` +
+              faults.map((fault) => `\n    ${fault}`).join(''));
+  return faults.length ? 1 : 0;
+}
+
+process.exit(await main());
