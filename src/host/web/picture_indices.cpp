@@ -1,6 +1,5 @@
 #include "host/web/picture_indices.h"
 
-#include "machine/character_rom.h"
 #include "machine/display.h"
 
 namespace glimtok::web {
@@ -28,19 +27,9 @@ IndexedPicture picture_indices(const machine::VideoMemory& video) {
   picture.width = machine::kTextPixelWidth;
   picture.height = machine::kTextPixelHeight;
   picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-  for (int row = 0; row < machine::kTextRows; ++row) {
-    for (int column = 0; column < machine::kTextColumns; ++column) {
-      const machine::TextCell& cell = video.cell(row, column);
-      const machine::CharacterGlyph& glyph = machine::kCharacterRom[cell.character];
-      const std::uint8_t foreground = cell.attribute & 0x0F;
-      const std::uint8_t background = (cell.attribute >> 4) & 0x07;
-      for (int y = 0; y < 8; ++y) {
-        std::uint8_t* out =
-            &picture.pixels[static_cast<std::size_t>(row * 8 + y) * picture.width + column * 8];
-        for (int x = 0; x < 8; ++x) out[x] = (glyph[y] & (0x80 >> x)) ? foreground : background;
-      }
-    }
-  }
+  // The page draws the cursor itself.
+  machine::draw_text_screen(video, false, picture.pixels.data(),
+                            [](int index) { return static_cast<std::uint8_t>(index); });
   return picture;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/character_rom.h"
 #include "machine/video.h"
 
 namespace glimtok::machine {
@@ -27,6 +28,29 @@ struct Picture {
 
   std::uint32_t at(int x, int y) const { return rgb[y * width + x]; }
 };
+
+// The text screen as the adapter draws it, cell by cell: every pixel's colour,
+// an index into kTextPalette, stored through `out`, a pointer to the first of
+// 640x200 elements row by row; `colour` maps an index to what is stored. The
+// cursor, when cursor_on, is its cell's two bottom scan lines in the cell's
+// foreground colour.
+template <class Element, class Colour>
+void draw_text_screen(const VideoMemory& video, bool cursor_on, Element* out, Colour colour) {
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const TextCell& cell = video.cell(row, column);
+      const CharacterGlyph& glyph = kCharacterRom[cell.character];
+      const Element foreground = colour(cell.attribute & 0x0F);
+      const Element background = colour((cell.attribute >> 4) & 0x07);
+      const bool underline = cursor_on && row == video.cursor.row && column == video.cursor.column;
+      for (int y = 0; y < 8; ++y) {
+        const std::uint8_t bits = (underline && y >= 6) ? 0xFF : glyph[y];
+        Element* line = out + static_cast<std::size_t>(row * 8 + y) * kTextPixelWidth + column * 8;
+        for (int x = 0; x < 8; ++x) line[x] = (bits & (0x80 >> x)) ? foreground : background;
+      }
+    }
+  }
+}
 
 // The picture of the active mode; in text mode the cursor's underline shows when cursor_on.
 Picture render_picture(const VideoMemory& video, bool cursor_on = false);
