@@ -1,4 +1,5 @@
 #include "host/replay/replay.h"
+#include "host/common/speaker_log.h"
 
 #include "host/replay/refusals.h"
 #include "host/replay/replay_host.h"
@@ -20,16 +21,10 @@ ReplayResult run_replay(const ReplayOptions& options) {
 }
 
 std::string speaker_log_line(const SpeakerEvent& event) {
-  std::string line = std::to_string(event.virtual_ms);
-  switch (event.kind) {
-    case SpeakerEvent::Kind::Tone:
-      return line + " tone " + std::to_string(event.value);
-    case SpeakerEvent::Kind::Stop:
-      return line + " stop";
-    case SpeakerEvent::Kind::Delay:
-      return line + " delay " + std::to_string(event.value);
-  }
-  return line;
+  static constexpr host::SpeakerLogKind kKinds[] = {
+      host::SpeakerLogKind::Tone, host::SpeakerLogKind::Stop, host::SpeakerLogKind::Delay};
+  return host::speaker_log_line(kKinds[static_cast<int>(event.kind)], event.virtual_ms,
+                                event.value);
 }
 
 }  // namespace glimtok::replay

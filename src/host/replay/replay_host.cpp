@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/common/script_typing.h"
 #include "machine/bios_keys.h"
 #include "machine/host.h"
 
@@ -36,13 +37,7 @@ void ReplayHost::press_ctrl_breaks() {
 }
 
 void ReplayHost::type_next_key() {
-  while (const auto next = take_key()) {
-    if (!next->ctrl_break) {
-      machine_.keyboard.push(next->key);
-      return;
-    }
-    machine_.ctrl_break = true;
-  }
+  host::type_next_script_key(machine_, [this] { return take_key(); });
 }
 
 void ReplayHost::finish() {

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include "host/common/script_typing.h"
+#include "host/common/speaker_log.h"
 #include "host/web/key_translator.h"
 #include "machine/bios_keys.h"
 
@@ -87,15 +89,12 @@ void WebHost::choose_opponent(std::optional<host::OpponentChoice> choice, std::u
 }
 
 void WebHost::type_next_key() {
-  while (script_next_ < script_.size()) {
+  host::type_next_script_key(machine_, [this]() -> std::optional<host::ScriptKey> {
+    if (script_next_ == script_.size()) return std::nullopt;
     const host::ScriptKey next = script_[script_next_++];
     if (script_next_ == script_.size()) forget_script();
-    if (!next.ctrl_break) {
-      machine_.keyboard.push(next.key);
-      return;
-    }
-    machine_.ctrl_break = true;
-  }
+    return next;
+  });
 }
 
 void WebHost::forget_script() {
@@ -239,7 +238,7 @@ void WebHost::delay(std::uint32_t delay_ms) {
   // program's: left in, it would lengthen the tone that this delay times.
   const auto now = Clock::now() - speaker_work_;
   speaker_work_ = {};
-  log(std::to_string(virtual_ms_) + " delay " + std::to_string(delay_ms));
+  log(host::speaker_log_line(host::SpeakerLogKind::Delay, virtual_ms_, delay_ms));
   virtual_ms_ += delay_ms;
   const auto end = clock_.start_delay(delay_ms, now);
   speaker_.hold_until(clock_.act(now).time + std::chrono::milliseconds(delay_ms));
@@ -259,8 +258,9 @@ void WebHost::speaker_changed() {
   const auto start = Clock::now();
   const auto moment = clock_.act(start);
   const std::uint32_t frequency_hz = machine_.speaker.frequency_hz;
-  log(std::to_string(virtual_ms_) +
-      (frequency_hz != 0 ? " tone " + std::to_string(frequency_hz) : std::string(" stop")));
+  log(host::speaker_log_line(
+      frequency_hz != 0 ? host::SpeakerLogKind::Tone : host::SpeakerLogKind::Stop, virtual_ms_,
+      frequency_hz));
   speaker_.change(frequency_hz, moment);
   speaker_work_ += Clock::now() - start;
 }

@@ -13,7 +13,7 @@ namespace glimtok::host {
 inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t{64} << 20;
 
 struct ScriptReadError {
-  std::string message;  // "cannot read the key script NAME: why"; empty when stopped
+  std::string message;   // "cannot read the key script NAME: why"; empty when stopped
   bool stopped = false;  // the stop descriptor became readable first
 };
 
