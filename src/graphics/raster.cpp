@@ -51,7 +51,7 @@ void Graph::floodfill(int x, int y, int border) {
   if (!viewport_.contains(x, y) || video.pixel(x, y) == border) return;
 
   if (flood_stamps_.empty() || ++flood_stamp_ == 0) {
-    flood_stamps_.assign(machine::kGraphicsWidth * machine::kGraphicsHeight, 0);
+    flood_stamps_.assign(machine::kGraphicsPixelCount, 0);
     flood_stamp_ = 1;
   }
   const std::uint32_t stamp = flood_stamp_;

@@ -14,7 +14,7 @@ void render_graphics(const VideoMemory& video, Picture& picture) {
 void render_text(const VideoMemory& video, bool cursor_on, Picture& picture) {
   picture.width = kTextPixelWidth;
   picture.height = kTextPixelHeight;
-  picture.rgb.resize(kTextPixelWidth * kTextPixelHeight);
+  picture.rgb.resize(std::size_t{kTextPixelWidth} * kTextPixelHeight);
   draw_text_screen(video, cursor_on, picture.rgb.data(),
                    [](int index) { return kTextPalette[index]; });
 }

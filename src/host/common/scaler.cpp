@@ -108,7 +108,8 @@ void Scaler::remember(const machine::Picture& picture, const std::vector<bool>& 
   for (int row = 0; row < picture.height; ++row) {
     if (!changed[row]) continue;
     const std::size_t first = static_cast<std::size_t>(row) * picture.width;
-    std::copy_n(picture.rgb.begin() + first, picture.width, last_.rgb.begin() + first);
+    const auto from = static_cast<std::ptrdiff_t>(first);
+    std::copy_n(picture.rgb.begin() + from, picture.width, last_.rgb.begin() + from);
   }
 }
 

@@ -111,7 +111,7 @@ bool encode(std::FILE* file, const machine::Picture& picture, const Encoding& en
 
 bool write_png(const std::filesystem::path& path, const machine::Picture& picture,
                std::string* error, const std::vector<PngText>& texts) {
-  auto fail = [&](std::string why) {
+  auto fail = [&](const std::string& why) {
     if (error != nullptr) *error = path.string() + ": " + why;
     return false;
   };

@@ -6,7 +6,7 @@ namespace glimtok::record {
 
 std::string text_dump(const machine::VideoMemory& video) {
   std::string text;
-  text.reserve((machine::kTextColumns + 1) * machine::kTextRows);
+  text.reserve(std::size_t{machine::kTextColumns + 1} * machine::kTextRows);
   for (int row = 0; row < machine::kTextRows; ++row) {
     for (int column = 0; column < machine::kTextColumns; ++column) {
       const std::uint8_t c = video.cell(row, column).character;
@@ -20,7 +20,7 @@ std::string text_dump(const machine::VideoMemory& video) {
 std::string attribute_dump(const machine::VideoMemory& video) {
   constexpr std::string_view kHex = "0123456789ABCDEF";
   std::string text;
-  text.reserve(machine::kTextColumns * 3 * machine::kTextRows);
+  text.reserve(std::size_t{machine::kTextColumns} * 3 * machine::kTextRows);
   for (int row = 0; row < machine::kTextRows; ++row) {
     for (int column = 0; column < machine::kTextColumns; ++column) {
       const std::uint8_t attribute = video.cell(row, column).attribute;

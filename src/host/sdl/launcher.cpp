@@ -42,7 +42,8 @@ int main(int, char** argv) {
   int error = ENOENT;
   for (const char* game : kGamePaths) {
     if (folder_length + ::strlen(game) + 1 > sizeof path) continue;
-    ::strcpy(path + folder_length, game);
+    // The length was checked above: the name and its end fit.
+    ::memcpy(path + folder_length, game, ::strlen(game) + 1);
     ::execv(path, argv);
     error = errno;
   }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,7 +52,10 @@ int refuse(const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// The game, from its command line to its exit code.
+int run(int argc, char** argv) {
   glimtok::sdl::block_watched_signals();
   glimtok::host::prepare_standard_streams();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -101,4 +105,19 @@ int main(int argc, char** argv) {
   const int exit_code = host.show_last_screen(glimtok::RunProgram(host.machine(), host.words()));
   host.finish();
   return exit_code;
+}
+
+}  // namespace
+
+// An exception that no layer answers (no memory left, a folder that cannot be read)
+// ends the run with one line rather than an abort.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& failure) {
+    write_all(STDERR_FILENO, std::string("glimtok: ") + failure.what() + "\n");
+  } catch (...) {
+    write_all(STDERR_FILENO, "glimtok: an unknown failure\n");
+  }
+  return kFailedAnswerExitCode;
 }

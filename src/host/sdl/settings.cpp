@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A file larger than this is no settings file of ours; only its start is read.
-constexpr std::size_t kLargestFile = 64 * 1024;
+constexpr std::size_t kLargestFile = std::size_t{64} * 1024;
 // How many skipped lines are named, so that a file of something else cannot
 // flood standard error.
 constexpr int kNamedSkips = 5;

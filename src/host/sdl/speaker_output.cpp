@@ -189,7 +189,7 @@ void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Momen
   const std::uint64_t lead_samples = lead();
   if (anchoring) {
     const std::uint64_t position = generator_->position();
-    std::uint64_t target = position + lead_samples;
+    std::uint64_t target = 0;
     if (filled_) {
       const auto since_fill_ns =
           std::chrono::duration_cast<std::chrono::nanoseconds>(when.time - fill_time_).count();

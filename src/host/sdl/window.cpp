@@ -51,7 +51,9 @@ bool may_show_a_window(std::string_view driver) {
 // than X11's through Xwayland, which stays the fallback.
 std::vector<std::string> drivers_to_try() {
   std::vector<std::string> drivers;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) drivers.emplace_back(SDL_GetVideoDriver(i));
+  const int count = SDL_GetNumVideoDrivers();
+  drivers.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) drivers.emplace_back(SDL_GetVideoDriver(i));
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (wayland != nullptr && *wayland != '\0') {
     std::stable_partition(drivers.begin(), drivers.end(),

@@ -2,6 +2,7 @@
 // Video memory of the two modes the program uses, and which one is shown.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace glimtok::machine {
@@ -13,6 +14,7 @@ enum class VideoMode : std::uint8_t {
 
 inline constexpr int kGraphicsWidth = 320;
 inline constexpr int kGraphicsHeight = 200;
+inline constexpr std::size_t kGraphicsPixelCount = std::size_t{kGraphicsWidth} * kGraphicsHeight;
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 inline constexpr std::uint8_t kDefaultTextAttribute = 0x07;  // light grey on black
@@ -24,7 +26,7 @@ struct TextCell {
   friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 
-using TextCells = std::array<TextCell, kTextColumns * kTextRows>;
+using TextCells = std::array<TextCell, std::size_t{kTextColumns} * kTextRows>;
 
 struct Cursor {
   int row = 0;     // 0..24
@@ -34,7 +36,7 @@ struct Cursor {
 struct VideoMemory {
   VideoMode mode = VideoMode::Text80x25;
   // One colour number 0..3 per pixel, row by row.
-  std::array<std::uint8_t, kGraphicsWidth * kGraphicsHeight> pixels{};
+  std::array<std::uint8_t, kGraphicsPixelCount> pixels{};
   TextCells cells{};
   Cursor cursor;
   // Bumped by every change a host would have to present; hosts compare it.
