@@ -109,6 +109,10 @@ const kCases = [
   {name: 'window_resized_in_the_match', script: '1CcH', resizeTo: {width: 1700, height: 1340}},
   {name: 'device_pixel_ratio_1_5', script: '1CcH',
    context: {viewport: {width: 854, height: 680}, deviceScaleFactor: 1.5}},
+  // The browser enlarges the picture at every ratio, with each source pixel's centre its own.
+  ...[[1.25, 1024, 820], [2, 800, 640], [3, 700, 560]].map(([ratio, width, height]) => ({
+    name: `device_pixel_ratio_${String(ratio).replace('.', '_')}`, script: '1CcH',
+    context: {viewport: {width, height}, deviceScaleFactor: ratio}})),
 ];
 
 // Counts every timer and animation-frame callback that the page runs.
