@@ -2166,5 +2166,23 @@ TEST_F(GameWindow, WaitsForThePersonWithoutUsingTheCpuWithTheComputerSeated) {
   ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("1cxx"));
 }
 
+// A recording holds the computer's keys, so while one plays the computer types
+// none: through the recording's long wait on Player Two's turn nothing comes,
+// and its D is Player Two's move.
+TEST_F(GameWindow, TypesNothingWhileARecordingPlays) {
+  const std::filesystem::path file = folder_.path() / "watched.keys";
+  std::ofstream(file) << "{Wait 100}1\n{Wait 100}a\n{Wait 2500}d\n";
+  ASSERT_NO_FATAL_FAILURE(
+      start_game({}, OutputTo::Captured, {"--opponent", "two:perfect", "--watch", file.string()}));
+  expect_shows(screen_after("1a"), "the recording's A");
+  std::this_thread::sleep_for(milliseconds(1500));
+  expect_shows(screen_after("1a"), "Player Two's turn, with no key of the computer's");
+  expect_shows(screen_after("1ad"), "the recording's D for Player Two");
+  request_close(display_->name(), std::stoul(window_));
+  const auto exit = wait_for_end();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 255);
+}
+
 }  // namespace
 }  // namespace glimtok::sdl
