@@ -8,7 +8,7 @@
 BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev hershey-fonts-data libdecor-0-plugin-1-cairo)
 # The web page (./play --web): the WebAssembly compiler, and node for its tools and the
 # local server.
-WEB_PACKAGES=(emscripten nodejs)
+WEB_PACKAGES=(emscripten binaryen nodejs)
 # The tests: GoogleTest (with GoogleMock), Google Benchmark for the test preset's
 # benchmarks, Xlib for the window tests and Xvfb, xdotool and xwd to drive and see the
 # window, valgrind for the memcheck runs, clang and its fuzzer runtime for the fuzz preset,
