@@ -16,7 +16,7 @@ struct BiosKey {
   friend bool operator==(const BiosKey&, const BiosKey&) = default;
 };
 
-// The ring buffer of the BIOS data area: 16 slots, one always free, so 15 keys.
+// The keyboard buffer of the BIOS data area: a ring that holds up to 15 keys.
 class KeyBuffer {
  public:
   static constexpr std::size_t kCapacity = 15;
