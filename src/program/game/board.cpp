@@ -20,7 +20,7 @@ void DrawBoard() {
     circle(circle_at.centre.x, circle_at.centre.y, kCircleRadius);
   }
   setcolor(1);
-  settextstyle(0, 0, 2);
+  settextstyle(graphics::DefaultFont, 0, 2);
   for (const BoardCircle& circle_at : kBoard) {
     outtextxy(circle_at.label.x, circle_at.label.y, std::string_view(&circle_at.letter, 1));
   }

@@ -22,12 +22,12 @@ constexpr int kTurnLabelX = 202;
 constexpr int kTurnLabelY = 75;
 
 void DrawMatchFrame() {
-  settextstyle(4, 0, 2);
-  setcolor(4);
+  settextstyle(graphics::GothicFont, 0, 2);
+  setcolor(4);  // no colour 4 in four colours: the library draws it as 3
   DrawBanner("Two Player Mode");
   line(1, 35, 320, 35);
   line(1, 160, 320, 160);
-  settextstyle(2, 0, 4);
+  settextstyle(graphics::SmallFont, 0, 4);
   outtextxy(1, 165, "Press <x> to Exit Two Player Mode");
   setcolor(1);
   line(200, 100, 300, 100);
@@ -47,7 +47,7 @@ void StartMatch() {
   PlayerOneState = "On";
   PlayerTwoState = "Off";
   setcolor(2);
-  settextstyle(1, 0, 1);
+  settextstyle(graphics::TriplexFont, 0, 1);
   outtextxy(kTurnLabelX, kTurnLabelY, "Player One");
   do {
     TwoPlayerTurn();
@@ -63,12 +63,12 @@ void TwoPlayerTurn() {
       ShadeFrom(letter);
       for (const BoardCircle& taken : RowFrom(letter)) Taken[BoardIndex(taken.letter)] = 1;
       PlayClick();
-      settextstyle(1, 0, 1);
+      settextstyle(graphics::TriplexFont, 0, 1);
       ToggleTurn();
     }
   }
   if (AllTaken()) {
-    settextstyle(1, 0, 3);
+    settextstyle(graphics::TriplexFont, 0, 3);
     setcolor(1);
     outtextxy(120, 35, "You Lose !!!");
     outtextxy(210, 100, "Wins !!!");

@@ -13,12 +13,12 @@ namespace glimtok {
 namespace {
 
 void DrawPracticeFrame() {
-  settextstyle(4, 0, 2);
-  setcolor(4);
+  settextstyle(graphics::GothicFont, 0, 2);
+  setcolor(4);  // no colour 4 in four colours: the library draws it as 3
   DrawBanner("Dumb Mode");
   line(1, 35, 320, 35);
   line(1, 160, 320, 160);
-  settextstyle(2, 0, 4);
+  settextstyle(graphics::SmallFont, 0, 4);
   outtextxy(1, 165, "Press <x> to Exit Dumb Mode");
   outtextxy(1, 175, "Press <q> to clear the screen");
   setfillstyle(9, 4);

@@ -22,16 +22,16 @@ void ProgramMain() {
 }
 
 void DrawTitle() {
-  settextstyle(4, 0, 4);
+  settextstyle(graphics::GothicFont, 0, 4);
   outtextxy(90, 10, "Glim-Tok");
-  settextstyle(4, 0, 2);
+  settextstyle(graphics::GothicFont, 0, 2);
   setcolor(1);
   outtextxy(90, 50, " Version 2.0");
-  settextstyle(1, 0, 1);
+  settextstyle(graphics::TriplexFont, 0, 1);
   setcolor(2);
   outtextxy(90, 85, "A Game of Nim for Two");
-  settextstyle(2, 0, 4);
-  setcolor(4);
+  settextstyle(graphics::SmallFont, 0, 4);
+  setcolor(4);  // no colour 4 in four colours: the library draws it as 3
   outtextxy(40, 120, "         <x> Exit to DOS");
   outtextxy(40, 140, "         <1> Two Player Mode");
   outtextxy(40, 160, "         <2> Kwedits `n` Tanks ");
