@@ -84,7 +84,7 @@ void play(SpeakerOutput& speaker, const std::vector<Step>& steps) {
   auto now = ProgramClock::Clock::now();
   const microseconds late[] = {microseconds(300), microseconds(700), microseconds(1100)};
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    speaker.change(steps[i].frequency_hz, clock.act(now));
+    speaker.change(steps[i].frequency_hz, clock.program_time_at(now));
     now = clock.start_delay(steps[i].delay_ms, now) + late[i % 3];
     clock.end_delay(now);
   }
@@ -273,11 +273,11 @@ TEST_F(TimedPacedDiskSpeaker, SoundsAKeysClickWithin12msOfTheKeyAndFiftyMillisec
     ProgramClock clock;
     const auto pressed = ProgramClock::Clock::now();
     keys.push_back(pressed);
-    speaker_.change(50, clock.act(pressed));
+    speaker_.change(50, clock.program_time_at(pressed));
     const auto end = clock.start_delay(50, pressed);
     std::this_thread::sleep_until(end + microseconds(500));
     clock.end_delay(ProgramClock::Clock::now());
-    speaker_.change(0, clock.act(ProgramClock::Clock::now()));
+    speaker_.change(0, clock.program_time_at(ProgramClock::Clock::now()));
     std::this_thread::sleep_for(milliseconds(150 + 37 * key));
   }
   const auto written = captured(speaker_.rendered_samples() + samples(50));

@@ -2,7 +2,7 @@
 
 namespace glimtok::host {
 
-ProgramClock::Moment ProgramClock::act(Clock::time_point now) {
+ProgramClock::Moment ProgramClock::program_time_at(Clock::time_point now) {
   const Moment moment{now - lag_, caught_up_};
   caught_up_ = false;
   return moment;
@@ -11,7 +11,7 @@ ProgramClock::Moment ProgramClock::act(Clock::time_point now) {
 ProgramClock::Clock::time_point ProgramClock::start_delay(std::uint32_t delay_ms,
                                                           Clock::time_point now) {
   const auto length = std::chrono::milliseconds(delay_ms);
-  delay_end_ = act(now).time + length;
+  delay_end_ = program_time_at(now).time + length;
   return now + length;
 }
 

@@ -15,7 +15,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
   host.start();
   result.exit_code = RunProgram(host.machine(), host.words(), images.images());
   // The damaged copies end with this run; later runs must not find them carried.
-  Carry(ProgramImages());
+  SetCarriedImages(ProgramImages());
   host.finish();
   return result;
 }

@@ -394,7 +394,7 @@ void SdlHost::speaker_changed() {
     speaker_.open();
     clock_.host_took(Clock::now() - before);
   }
-  speaker_.change(frequency_hz, clock_.act(Clock::now()));
+  speaker_.change(frequency_hz, clock_.program_time_at(Clock::now()));
 }
 
 bool SdlHost::open_graphics() {

@@ -241,7 +241,7 @@ void WebHost::delay(std::uint32_t delay_ms) {
   log(host::speaker_log_line(host::SpeakerLogKind::Delay, virtual_ms_, delay_ms));
   virtual_ms_ += delay_ms;
   const auto end = clock_.start_delay(delay_ms, now);
-  speaker_.hold_until(clock_.act(now).time + std::chrono::milliseconds(delay_ms));
+  speaker_.hold_until(clock_.program_time_at(now).time + std::chrono::milliseconds(delay_ms));
   set_state(RunState::Busy);
   for (;;) {
     const auto now_in = Clock::now();
@@ -256,7 +256,7 @@ void WebHost::delay(std::uint32_t delay_ms) {
 
 void WebHost::speaker_changed() {
   const auto start = Clock::now();
-  const auto moment = clock_.act(start);
+  const auto moment = clock_.program_time_at(start);
   const std::uint32_t frequency_hz = machine_.speaker.frequency_hz;
   log(host::speaker_log_line(
       frequency_hz != 0 ? host::SpeakerLogKind::Tone : host::SpeakerLogKind::Stop, virtual_ms_,

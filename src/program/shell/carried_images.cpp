@@ -20,7 +20,7 @@ CarriedImages ProgramImages() {
 const CarriedImages& Carried() {
   return carried();
 }
-void Carry(const CarriedImages& images) {
+void SetCarriedImages(const CarriedImages& images) {
   carried() = images;
 }
 

@@ -20,7 +20,7 @@ int RunProgram(machine::Machine& machine, graphics::ScreenWords& words,
   graphics::Graph graph(machine, console, words);
   BindConsole(&console);
   BindGraph(&graph);
-  Carry(images);
+  SetCarriedImages(images);
   int exit_code = 0;
   try {
     ProgramMain();

@@ -14,6 +14,6 @@ struct CarriedImages {
 
 CarriedImages ProgramImages();
 const CarriedImages& Carried();
-void Carry(const CarriedImages& images);
+void SetCarriedImages(const CarriedImages& images);
 
 }  // namespace glimtok

@@ -27,7 +27,7 @@ class ProgramClock {
   explicit ProgramClock(Clock::duration slack = kSlack) : slack_(slack) {}
 
   // The program's time of something it does at wall time `now`.
-  Moment act(Clock::time_point now);
+  Moment program_time_at(Clock::time_point now);
   // A delay that the program starts at wall time `now`: the wall time to wait for.
   Clock::time_point start_delay(std::uint32_t delay_ms, Clock::time_point now);
   // The host has waited for the delay until wall time `now`: the program's
