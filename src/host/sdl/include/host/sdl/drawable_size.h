@@ -3,9 +3,9 @@
 // asked for fullscreen with no window manager to grant it, SDL takes the
 // screen's size for the window's while the window keeps its own.
 
-#include <SDL_video.h>
-
 #include <optional>
+
+struct SDL_Window;
 
 namespace glimtok::sdl {
 
