@@ -9,6 +9,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/display.h"
@@ -193,6 +194,59 @@ TEST(Scaling, RedrawsOnlyTheRowsOfAChangeAndTheSameAsAFreshDraw) {
   const RowSpan nothing = scaler.scale(after, incremental.target());
   EXPECT_TRUE(nothing.empty());
 }
+
+// A text screen as a game leaves it, the cursor blinking and moving between
+// cells while shown: after every present the window holds what a fresh draw of
+// that picture gives, at whole and uneven scales alike.
+class BlinkingCursor : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(BlinkingCursor, LeavesTheWindowAsAFreshDrawAfterEveryPresent) {
+  const auto [width, height] = GetParam();
+  machine::VideoMemory video;
+  const std::string lines[] = {"Thanks for playing!", "Join the revolution", "more to come..."};
+  for (int row = 0; row < 3; ++row) {
+    for (std::size_t column = 0; column < lines[row].size(); ++column) {
+      video.cell(row, static_cast<int>(column)) = {static_cast<std::uint8_t>(lines[row][column]),
+                                                   static_cast<std::uint8_t>(0x07 + row)};
+    }
+  }
+  struct Step {
+    machine::Cursor cursor;
+    bool on;
+  };
+  const Step steps[] = {
+      {{5, 0}, false},  {{5, 0}, true},   {{5, 0}, false},  {{5, 0}, true},    {{5, 1}, true},
+      {{6, 1}, true},   {{6, 1}, false},  {{24, 79}, true}, {{24, 79}, false}, {{0, 79}, true},
+      {{12, 40}, true}, {{13, 41}, true}, {{2, 5}, true},   {{2, 5}, false},   {{5, 0}, true},
+  };
+  Canvas canvas(width, height);
+  Scaler scaler;
+  for (const Step& step : steps) {
+    video.cursor = step.cursor;
+    const machine::Picture picture = machine::render_picture(video, step.on);
+    scaler.scale(picture, canvas.target());
+    Canvas fresh(width, height);
+    Scaler fresh_scaler;
+    fresh_scaler.scale(picture, fresh.target());
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) wrong += canvas.at(x, y) != fresh.at(x, y);
+    }
+    EXPECT_EQ(wrong, 0) << "cursor at " << step.cursor.row << "," << step.cursor.column
+                        << (step.on ? " shown" : " hidden");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, BlinkingCursor,
+                         ::testing::Values(std::pair{640, 480}, std::pair{960, 720},
+                                           std::pair{1280, 960}, std::pair{1280, 1024},
+                                           std::pair{1366, 768}, std::pair{1000, 700},
+                                           std::pair{1001, 751}, std::pair{853, 479},
+                                           std::pair{1920, 1080}, std::pair{333, 257}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" +
+                                  std::to_string(info.param.second);
+                         });
 
 TEST(Scaling, ANewModeOrSizeRedrawsEverything) {
   Canvas canvas(960, 720);

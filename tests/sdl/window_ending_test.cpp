@@ -415,7 +415,7 @@ TEST_P(TimedLastScreen, StaysInTheWindowUntilAnsweredThenEndsWithItsCode) {
   expect_shows(screen_after(""), "the title menu");
   if (!last.keys.empty()) press(last.keys);
   if (last.end_signal != 0) game_->send(last.end_signal);
-  expect_shows_one_of({replay_final_png(last.script)}, "the last screen");
+  expect_shows_one_of(replay_last_screen(last.script), "the last screen");
   EXPECT_EQ(window_title(), "Glim-Tok (ended)");
   const replay::ReplayResult replay = RunScript(last.script);
   EXPECT_EQ(output(), replay.standard_output) << "written before the last screen";

@@ -222,6 +222,18 @@ class GameWindow : public ::testing::Test {
     return picture.value_or(machine::Picture{});
   }
 
+  // The last screen as the window shows it: final.png as glimtok-replay wrote it,
+  // which has no cursor, and the same screen with the text cursor shown. The window
+  // blinks the cursor, and a wait that knew only the first could meet the cursor
+  // shown at every grab when its grabs come at a multiple of the blink's period.
+  std::vector<machine::Picture> replay_last_screen(const std::string& script) {
+    const machine::Picture written = replay_final_png(script);
+    const machine::VideoMemory video = RunScript(script).final_screen.video;
+    EXPECT_EQ(written.rgb, machine::render_picture(video, false).rgb)
+        << "final.png is not the screen that the replay ended with";
+    return {written, machine::render_picture(video, true)};
+  }
+
   // Waits until the window's title is the one given.
   void expect_title(const std::string& title) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -241,7 +253,7 @@ class GameWindow : public ::testing::Test {
   // and answers it with a key, which ends the game with 0.
   void leave_as_the_replay_of(const std::string& script) {
     press("x");
-    expect_shows_one_of({replay_final_png(script)}, "the farewell");
+    expect_shows_one_of(replay_last_screen(script), "the farewell");
     EXPECT_EQ(window_title(), "Glim-Tok (ended)");
     EXPECT_EQ(output(), RunScript(script).standard_output) << "written before the last screen";
     ASSERT_FALSE(game_->wait(milliseconds(300))) << "ended without a key";

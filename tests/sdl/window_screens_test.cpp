@@ -117,6 +117,52 @@ TEST_F(GameWindow, KeepsFourByThreeWhenResized) {
   }
 }
 
+// The text cursor as the window blinks it.
+class CursorWindow : public GameWindow {
+ protected:
+  // Waits until the window has shown the screen with the cursor hidden and with
+  // it shown in its cell, nothing else wrong at either; the grabs are spaced
+  // unevenly, so that they cannot all meet one phase of the blink.
+  void expect_blinks(const machine::VideoMemory& screen, const std::string& what) {
+    const machine::Picture looks[] = {machine::render_picture(screen, false),
+                                      machine::render_picture(screen, true)};
+    bool seen[] = {false, false};
+    int last_wrong[] = {-1, -1};
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; !(seen[0] && seen[1]) && std::chrono::steady_clock::now() < give_up; ++i) {
+      if (auto image = grab()) {
+        for (int phase = 0; phase < 2; ++phase) {
+          last_wrong[phase] = wrong_pixels(*image, looks[phase]);
+          seen[phase] = seen[phase] || last_wrong[phase] == 0;
+        }
+      }
+      std::this_thread::sleep_for(milliseconds(20 + 41 * (i % 4)));
+    }
+    EXPECT_TRUE(seen[0]) << what << ": never with the cursor hidden, " << last_wrong[0]
+                         << " pixels wrong at the last grab";
+    EXPECT_TRUE(seen[1]) << what << ": never with the cursor shown, " << last_wrong[1]
+                         << " pixels wrong at the last grab";
+  }
+};
+
+TEST_F(CursorWindow, BlinksInItsCellAndLeavesNothingBehindAtUnevenScales) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  const machine::VideoMemory title = screen_after("");
+  expect_blinks(title, "the title menu at 960x720");
+  // Sizes where a source row or column covers an uneven number of window pixels;
+  // moved first, so that all of the window stays on the screen.
+  x_tool({"xdotool", "windowmove", "--sync", window_, "0", "0"});
+  for (const auto& [width, height] : {std::pair{1001, 751}, std::pair{1280, 1024}}) {
+    x_tool({"xdotool", "windowsize", "--sync", window_, std::to_string(width),
+            std::to_string(height)});
+    expect_blinks(title,
+                  "the title menu at " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  press("x");
+  expect_blinks(RunScript("x").final_screen.video,
+                "the farewell, its cursor moved while the text was written");
+}
+
 TEST_F(GameWindow, WaitsAtTheTitleMenuWithoutUsingTheCpu) {
   // No audio device, so that no audio thread runs (SDL's dummy driver's would wake all
   // the time); the program's own thread is the one that must sleep.

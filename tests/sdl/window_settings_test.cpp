@@ -227,8 +227,8 @@ TEST_F(SettingsWindow, F11AtTheLastScreenTogglesFullscreenAndLeavesItThere) {
   ASSERT_NO_FATAL_FAILURE(start_game());
   expect_shows(screen_after(""), "the title menu");
   press("x");
-  const machine::Picture farewell = replay_final_png("x");
-  expect_shows_one_of({farewell}, "the farewell");
+  const std::vector<machine::Picture> farewell = replay_last_screen("x");
+  expect_shows_one_of(farewell, "the farewell");
   press("F11");
   expect_settings(std::string(kNewSettingsHeader) + "fullscreen = yes\n",
                   "after F11 at the last screen");
@@ -236,7 +236,7 @@ TEST_F(SettingsWindow, F11AtTheLastScreenTogglesFullscreenAndLeavesItThere) {
   while (grab().value_or(XwdImage{}).width != 1280 && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(milliseconds(20));
   }
-  expect_shows_one_of({farewell}, "the farewell in fullscreen");
+  expect_shows_one_of(farewell, "the farewell in fullscreen");
   ASSERT_FALSE(game_->wait(milliseconds(300))) << "F11 ended it";
   press("Escape");
   const auto exit = wait_for_end();
