@@ -237,23 +237,32 @@ TEST_F(OnWayland, AtScaleTwoThePictureUsesEveryPixelOfTheWindow) {
   // Our scaler's picture at the window's full pixel size, pixel for pixel; a
   // picture drawn at half the size and doubled by the compositor differs at
   // every blended seam. The compositor fades a new window in: looked at until
-  // it has.
-  const machine::Picture title = machine::render_picture(glimtok::testing::ScreenAfter(""));
-  std::vector<std::uint32_t> expected(static_cast<std::size_t>(box->width) * box->height);
-  host::Scaler scaler;
-  scaler.scale(title, {expected.data(), box->width, box->height, box->width});
+  // it has. The title's text cursor blinks: either phase is the picture.
+  const machine::VideoMemory title = glimtok::testing::ScreenAfter("");
+  std::vector<std::vector<std::uint32_t>> looks;
+  for (const bool cursor : {false, true}) {
+    std::vector<std::uint32_t>& expected =
+        looks.emplace_back(static_cast<std::size_t>(box->width) * box->height);
+    host::Scaler scaler;
+    scaler.scale(machine::render_picture(title, cursor),
+                 {expected.data(), box->width, box->height, box->width});
+  }
   int wrong = -1;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (wrong != 0 && std::chrono::steady_clock::now() < give_up) {
     const auto image = grab(compositor);
     if (!image) continue;
-    wrong = 0;
-    for (int y = 0; y < box->height; ++y) {
-      for (int x = 0; x < box->width; ++x) {
-        const std::uint32_t want =
-            expected[static_cast<std::size_t>(y) * box->width + x] & 0xFFFFFF;
-        if (image->at(box->x + x, box->y + y) != want) ++wrong;
+    wrong = -1;
+    for (const std::vector<std::uint32_t>& expected : looks) {
+      int off = 0;
+      for (int y = 0; y < box->height; ++y) {
+        for (int x = 0; x < box->width; ++x) {
+          const std::uint32_t want =
+              expected[static_cast<std::size_t>(y) * box->width + x] & 0xFFFFFF;
+          if (image->at(box->x + x, box->y + y) != want) ++off;
+        }
       }
+      if (wrong < 0 || off < wrong) wrong = off;
     }
     if (wrong != 0) std::this_thread::sleep_for(milliseconds(50));
   }
