@@ -108,6 +108,23 @@ async function cannotStart(browser, url, setUp, expected, faults) {
   }
 }
 
+// A page that starts all the same: the title is on show.
+async function starts(browser, url, setUp, what, faults) {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await setUp(context);
+    await page.goto(url);
+    await page.waitForFunction(settled, null, {timeout: 10000});
+    const title = await page.evaluate(() => glimtok.said());
+    if (!title.includes('<1> Two Player Mode')) faults.push(`${what}: the title says ${title}`);
+  } catch (error) {
+    faults.push(`${what}: ${error.message.split('\n')[0]}`);
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(options.chromium)) {
     console.log(`SKIP: no Chromium at ${options.chromium}`);
@@ -129,6 +146,15 @@ async function main() {
     await cannotStart(browser, url, (context) => context.route('**/glimtok.wasm',
                                                                (route) => route.abort()),
                       /could not download/, faults);
+    await cannotStart(browser, url, (context) => context.route('**/glimtok.wasm',
+                                                               (route) => route.fulfill({status: 404})),
+                      /could not download/, faults);
+    // A server that does not know the WebAssembly's type.
+    await starts(browser, url, (context) => context.route('**/glimtok.wasm', async (route) => {
+      const response = await route.fetch();
+      await route.fulfill({response, headers: {...response.headers(),
+                                               'content-type': 'application/octet-stream'}});
+    }), 'the WebAssembly served as application/octet-stream', faults);
     await cannotStart(browser, url, (context) => context.route('**/glimtok.js',
                                                                (route) => route.abort()),
                       /could not download/, faults);
