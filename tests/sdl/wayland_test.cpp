@@ -40,12 +40,15 @@ constexpr const char* kGlimtok = GLIMTOK_PROGRAM;
 class Weston {
  public:
   // `display`: the X server to nest in (x11 backend); none for the headless backend.
-  explicit Weston(const VirtualDisplay* display, int scale = 1) : socket_("glimtok-weston") {
+  // `protocol_log`: clients may read what every client asks of it (weston-debug proto).
+  explicit Weston(const VirtualDisplay* display, int scale = 1, bool protocol_log = false)
+      : socket_("glimtok-weston") {
     // Short, so that the socket's path fits a socket address; mkdtemp makes it 0700.
     std::string folder = (std::filesystem::temp_directory_path() / "glimtok-wl-XXXXXX").string();
     if (::mkdtemp(folder.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     runtime_ = folder;
     std::vector<std::string> argv = {"weston", "--socket=" + socket_, "--idle-time=0"};
+    if (protocol_log) argv.push_back("--debug");
     Environment environment = {{"XDG_RUNTIME_DIR", runtime_.string()},
                                {"WAYLAND_DISPLAY", std::nullopt},
                                {"DISPLAY", std::nullopt}};
@@ -191,6 +194,30 @@ TEST_F(OnWayland, TheGameRunsNativelyTakesXFromTheCompositorAndSaysFarewell) {
   EXPECT_EQ(exit->code, 0);
   EXPECT_EQ(game.standard_output(), glimtok::testing::kFarewellOutput);
   EXPECT_EQ(game.standard_error(), "");
+}
+
+TEST_F(OnWayland, TheWindowGivesTheCompositorTheAppIdThatNamesItsDesktopFile) {
+  // A Wayland desktop finds the window's name and icon in glimtok.desktop by its app id.
+  const Weston weston(display_.get(), 1, true);
+  ASSERT_TRUE(weston.started()) << weston.log();
+  ChildProcess requests(Command{{"weston-debug", "proto"}, weston.client_environment()});
+  // Subscribed once the compositor has logged its own first words to it.
+  const auto subscribed = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (requests.standard_output().empty() && std::chrono::steady_clock::now() < subscribed) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  ChildProcess game(Command{{kGlimtok}, weston.client_environment()});
+  const std::string kAsked = "set_app_id(";
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (requests.standard_output().find(kAsked) == std::string::npos &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  const std::string log = requests.standard_output();
+  const auto asked = log.find(kAsked);
+  ASSERT_NE(asked, std::string::npos) << "no app id asked for\n" << game.standard_error();
+  EXPECT_EQ(log.substr(asked, log.find('\n', asked) - asked), "set_app_id(\"glimtok\")");
+  EXPECT_NE(log.find("set_title(\"Glim-Tok\")"), std::string::npos);
 }
 
 TEST_F(OnWayland, TheWindowHasATitleBarAboveThePictureThatSaysItsName) {
