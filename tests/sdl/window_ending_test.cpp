@@ -17,12 +17,7 @@ TEST_F(TimedGameWindow, ClosingItDuringTheLongPauseEndsTheGameWithin100ms) {
 
   const auto closed = std::chrono::steady_clock::now();
   request_close(display_->name(), std::stoul(window_));
-  const auto exit = wait_for_end();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 255);
-  if (elapsed_time_checked()) {
-    EXPECT_LT(exit->when - closed, milliseconds(100));
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_ends_since(closed, 255));
   EXPECT_EQ(output(), "");
   EXPECT_EQ(error(), "");
 }
@@ -292,13 +287,7 @@ TEST_P(TimedBlockedOutput, LeavesTheWindowRepaintingAndEndsWithin100ms) {
   } else {
     request_close(display_->name(), std::stoul(window_));
   }
-  const auto exit = wait_for_end();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 255);
-  EXPECT_EQ(exit->signal, 0);
-  if (elapsed_time_checked()) {
-    EXPECT_LT(exit->when - asked, milliseconds(100));
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_ends_since(asked, 255));
   EXPECT_EQ(error(), "");
 }
 
@@ -314,6 +303,7 @@ struct EndCase {
   std::string key;  // typed in the window otherwise
   std::string error;
   std::vector<std::string> args;
+  bool window_destroyed = false;  // by another client, in place of a signal or key
 };
 
 void PrintTo(const EndCase& end, std::ostream* out) {
@@ -327,29 +317,28 @@ TEST_P(TimedGameEnd, AtTheTitleMenuEndsTheGameWithin100msAt255) {
   ASSERT_NO_FATAL_FAILURE(start_game({}, OutputTo::Captured, end.args));
   expect_shows(screen_after(""), "the title menu");
   const auto asked = std::chrono::steady_clock::now();
-  if (end.signal != 0) {
+  if (end.window_destroyed) {
+    destroy_window(display_->name(), std::stoul(window_));
+  } else if (end.signal != 0) {
     game_->send(end.signal);
   } else {
     x_tool({"xdotool", "keydown", end.key});
   }
-  const auto exit = wait_for_end();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 255);
-  EXPECT_EQ(exit->signal, 0);
-  if (elapsed_time_checked()) {
-    EXPECT_LT(exit->when - asked, milliseconds(100));
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_ends_since(asked, 255));
   EXPECT_EQ(output(), "");
   EXPECT_EQ(error(), end.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(SignalsAndKeys, TimedGameEnd,
-                         ::testing::Values(EndCase{"SIGTERM", SIGTERM, "", "", {}},
-                                           EndCase{"SIGHUP", SIGHUP, "", "", {}},
-                                           EndCase{"SIGINT", SIGINT, "", "^C\n", kQuitAtEnd},
-                                           EndCase{"CtrlPause", 0, "ctrl+Pause", "^C\n",
-                                                   kQuitAtEnd}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TimedGameEnd,
+    ::testing::Values(EndCase{"SIGTERM", SIGTERM, "", "", {}},
+                      EndCase{"SIGHUP", SIGHUP, "", "", {}},
+                      EndCase{"SIGINT", SIGINT, "", "^C\n", kQuitAtEnd},
+                      EndCase{"CtrlPause", 0, "ctrl+Pause", "^C\n", kQuitAtEnd},
+                      // Destroyed by another client at the title, where the game sends the
+                      // display nothing: it ends as a closed one does, and says so in one line.
+                      EndCase{"WindowDestroyed", 0, "", kWindowDestroyedLine, {}, true}),
+    [](const auto& info) { return info.param.name; });
 
 // A signal at a fixed moment after exec, while the game is still starting.
 class TimedEarlySignal : public GameWindow, public ::testing::WithParamInterface<EndCase> {};
@@ -442,13 +431,7 @@ TEST_P(TimedLastScreen, StaysInTheWindowUntilAnsweredThenEndsWithItsCode) {
       game_->send(last.answer_signal);
       break;
   }
-  const auto exit = wait_for_end();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, last.exit_code);
-  EXPECT_EQ(exit->signal, 0);
-  if (elapsed_time_checked()) {
-    EXPECT_LT(exit->when - answered, milliseconds(100));
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_ends_since(answered, last.exit_code));
   EXPECT_EQ(output(), replay.standard_output);
   EXPECT_EQ(error(), last.error);
 }
@@ -476,31 +459,8 @@ TEST_F(TimedGameWindow, QuitAtEndClosesTheWindowWithTheFarewell) {
   expect_shows(screen_after(""), "the title menu");
   const auto asked = std::chrono::steady_clock::now();
   x_tool({"xdotool", "keydown", "x"});
-  const auto exit = wait_for_end();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 0);
-  if (elapsed_time_checked()) {
-    EXPECT_LT(exit->when - asked, milliseconds(100));
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_ends_since(asked, 0));
   EXPECT_EQ(output(), RunScript("x").standard_output);
-}
-
-// A window that another client destroys, at the title menu where the game sends
-// the display nothing, ends the game as a closed one does, and says so.
-TEST_F(TimedGameWindow, DestroyedByAnotherClientEndsTheGameAt255InOneLine) {
-  ASSERT_NO_FATAL_FAILURE(start_game());
-  expect_shows(screen_after(""), "the title menu");
-  const auto asked = std::chrono::steady_clock::now();
-  destroy_window(display_->name(), std::stoul(window_));
-  const auto exit = wait_for_end();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 255);
-  EXPECT_EQ(exit->signal, 0);
-  if (elapsed_time_checked()) {
-    EXPECT_LT(exit->when - asked, milliseconds(100));
-  }
-  EXPECT_EQ(output(), "");
-  EXPECT_EQ(error(), kWindowDestroyedLine);
 }
 
 // A second Ctrl+C while the first waits for the program's next key read (in
@@ -515,13 +475,7 @@ TEST_F(TimedGameWindow, SecondCtrlCInTheFanfareEndsTheGameAt255Within100ms) {
   ASSERT_FALSE(game_->wait(milliseconds(0))) << "the first Ctrl+C ended it in the fanfare";
   const auto second = std::chrono::steady_clock::now();
   game_->send(SIGINT);
-  const auto exit = wait_for_end();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 255);
-  EXPECT_EQ(exit->signal, 0);
-  if (elapsed_time_checked()) {
-    EXPECT_LT(exit->when - second, milliseconds(100));
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_ends_since(second, 255));
   EXPECT_EQ(output(), "");
 }
 

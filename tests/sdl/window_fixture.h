@@ -268,6 +268,18 @@ class GameWindow : public ::testing::Test {
     return game_->wait(timeout);
   }
 
+  // Waits for the game's end, asked for at `asked`: an exit with the code, not a
+  // signal's death, within 100 ms where elapsed time is checked.
+  void expect_ends_since(std::chrono::steady_clock::time_point asked, int code) {
+    const auto exit = wait_for_end();
+    ASSERT_TRUE(exit) << "still running";
+    EXPECT_EQ(exit->code, code);
+    EXPECT_EQ(exit->signal, 0);
+    if (elapsed_time_checked()) {
+      EXPECT_LT(exit->when - asked, milliseconds(100));
+    }
+  }
+
   std::unique_ptr<VirtualDisplay> display_;
   ScratchFolder folder_{"glimtok-window"};
   std::unique_ptr<ChildProcess> game_;
