@@ -118,6 +118,9 @@ TEST_F(Package, NamesTheGameItsSectionItsMaintainerAndTheLibrariesItNeeds) {
   // Without it a Wayland compositor that leaves decorations to the client shows no title bar.
   EXPECT_EQ(Trimmed(RunCommand({{"dpkg-deb", "-f", Deb().string(), "Recommends"}}).standard_output),
             "libdecor-0-plugin-1-cairo");
+  // What --speak talks to; the game loads its library only when asked to speak.
+  EXPECT_EQ(Trimmed(RunCommand({{"dpkg-deb", "-f", Deb().string(), "Suggests"}}).standard_output),
+            "speech-dispatcher");
   const Finished info = RunCommand({{"dpkg-deb", "-I", Deb().string()}});
   EXPECT_EQ(info.exit_code, 0) << info.standard_error;
   EXPECT_NE(info.standard_output.find("Description: misère Nim for two players"), std::string::npos)
