@@ -11,14 +11,10 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { serveSite } from '../../scripts/serve-site.mjs';
 import { readPng } from './png.mjs';
-import { chromiumArguments } from './chromium.mjs';
+import { checkSite, commandLineOptions } from './site_check.mjs';
 
-const options = {chromium: '/usr/bin/chromium'};
-for (let i = 2; i + 1 < process.argv.length; i += 2) {
-  options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-}
+const options = commandLineOptions();
 const kGraphicsPalette = [0x000000, 0x00AAAA, 0xAA00AA, 0xAAAAAA];
 
 // The replay of a script: its final screen, the screen at the start of its
@@ -127,27 +123,4 @@ async function check(browser, url, faults) {
   await context.close();
 }
 
-async function main() {
-  if (!fs.existsSync(options.chromium)) {
-    console.log(`SKIP: no Chromium at ${options.chromium} (Debian's chromium package)`);
-    return 77;
-  }
-  const {chromium} = await import('playwright-core');
-  const {server, url} = await serveSite(options.site);
-  const browser = await chromium.launch({executablePath: options.chromium,
-                                         args: chromiumArguments(), headless: true});
-  const faults = [];
-  try {
-    await check(browser, url, faults);
-  } catch (error) {
-    faults.push(error.message.split('\n')[0]);
-  } finally {
-    await browser.close();
-    server.close();
-  }
-  console.log(`${faults.length ? 'not ok' : 'ok'} - a match against the computer` +
-              faults.map((fault) => `\n    ${fault}`).join(''));
-  return faults.length ? 1 : 0;
-}
-
-process.exit(await main());
+process.exit(await checkSite(options, 'a match against the computer', check));

@@ -6,13 +6,9 @@
 //
 // Usage: reader_test.mjs --site DIR [--chromium PATH]
 // Exit status: 0 all passed, 1 a failure, 77 no Chromium here (skipped).
-import { serveSite } from '../../scripts/serve-site.mjs';
-import { chromiumArguments, chromiumForSite } from './chromium.mjs';
+import { checkSite, commandLineOptions } from './site_check.mjs';
 
-const options = {chromium: '/usr/bin/chromium'};
-for (let i = 2; i + 1 < process.argv.length; i += 2) {
-  options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-}
+const options = commandLineOptions();
 
 const kTitle = ['Glim-Tok', 'Version 2.0', 'A Game of Nim for Two', '<x> Exit to DOS',
                 '<1> Two Player Mode', '<2> Kwedits `n` Tanks', '<3> Dumb Mode (Practice)'];
@@ -151,24 +147,4 @@ function ax_is(ax, node, role, name) {
   return ax.role(node) === role && ax.name(node) === name;
 }
 
-async function main() {
-  const {chromium, status} = await chromiumForSite(options, 'index.html');
-  if (!chromium) return status;
-  const {server, url} = await serveSite(options.site);
-  const browser = await chromium.launch({executablePath: options.chromium,
-                                         args: chromiumArguments(), headless: true});
-  const faults = [];
-  try {
-    await check(browser, url, faults);
-  } catch (error) {
-    faults.push(error.message.split('\n')[0]);
-  } finally {
-    await browser.close();
-    server.close();
-  }
-  console.log(`${faults.length ? 'not ok' : 'ok'} - the page for a screen reader` +
-              faults.map((fault) => `\n    ${fault}`).join(''));
-  return faults.length ? 1 : 0;
-}
-
-process.exit(await main());
+process.exit(await checkSite(options, 'the page for a screen reader', check));
