@@ -106,4 +106,17 @@ machine::Picture DesktopIcon(int size) {
   return size <= kLargestBoardIcon ? host::board_icon(size) : TitleIcon(size);
 }
 
+machine::Picture MaskableIcon(int size) {
+  const machine::Picture inner = DesktopIcon((size * 4 + 2) / 5);
+  machine::Picture icon{size, size, std::vector<std::uint32_t>(std::size_t(size) * size, 0)};
+  const int left = (size - inner.width) / 2;
+  const int top = (size - inner.height) / 2;
+  for (int y = 0; y < inner.height; ++y) {
+    for (int x = 0; x < inner.width; ++x) {
+      icon.rgb[std::size_t(top + y) * size + left + x] = inner.at(x, y);
+    }
+  }
+  return icon;
+}
+
 }  // namespace glimtok::icon

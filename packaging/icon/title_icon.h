@@ -33,4 +33,8 @@ inline constexpr int kLargestBoardIcon = 48;
 // The icon at a size: the board's circles when small, the title screen when large.
 machine::Picture DesktopIcon(int size);
 
+// The icon for a launcher that may crop it to a circle or a rounded square: the
+// desktop icon in the middle 80 % of a black square of the size.
+machine::Picture MaskableIcon(int size);
+
 }  // namespace glimtok::icon

@@ -131,5 +131,21 @@ TEST(DesktopIcon, IsTheTitleScreenFromSixtyFourPixelsUp) {
   }
 }
 
+TEST(MaskableIcon, IsTheDesktopIconOfFourFifthsTheSizeInTheMiddleOfBlack) {
+  // 410 of 512 pixels: a launcher's circle of the full size keeps all of it.
+  const machine::Picture icon = MaskableIcon(512);
+  const machine::Picture inner = DesktopIcon(410);
+  ASSERT_EQ(icon.width, 512);
+  ASSERT_EQ(icon.height, 512);
+  int wrong = 0;
+  for (int y = 0; y < 512; ++y) {
+    for (int x = 0; x < 512; ++x) {
+      const bool inside = x >= 51 && x < 461 && y >= 51 && y < 461;
+      wrong += icon.at(x, y) != (inside ? inner.at(x - 51, y - 51) : 0u);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace glimtok::icon
