@@ -109,7 +109,8 @@
       handle.state = states[state];
       sound.programWaits(handle.state === 'waiting' || handle.state === 'ended');
       if (handle.state === 'waiting' || handle.state === 'ended') {
-        Module.glimtokKeys.show(handle.state === 'ended' ? [] : handle.said());
+        // The host tells the page the screen's words before it waits.
+        Module.glimtokKeys.show(handle.state === 'ended' ? [] : Module.glimtokWords.lines());
       }
     },
     present(pixels, width, height, first, end) {

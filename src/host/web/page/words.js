@@ -21,6 +21,8 @@
       if (appeared) announce(appeared);
     },
     readAll: () => announce(lines.join(' ')),
+    // The lines the page was last told.
+    lines: () => lines,
   };
 
   function ready() {
