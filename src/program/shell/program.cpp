@@ -9,11 +9,6 @@
 
 namespace glimtok {
 
-int RunProgram(machine::Machine& machine, const CarriedImages& images) {
-  graphics::ScreenWords words(machine.video);
-  return RunProgram(machine, words, images);
-}
-
 int RunProgram(machine::Machine& machine, graphics::ScreenWords& words,
                const CarriedImages& images) {
   console::Console console(machine);

@@ -7,9 +7,8 @@
 
 namespace glimtok {
 
-// Runs the program on the machine to its end and gives its exit code.
-int RunProgram(machine::Machine& machine, const CarriedImages& images = ProgramImages());
-// The same, keeping what the screen says in the host's words as the program draws.
+// Runs the program on the machine to its end and gives its exit code, keeping
+// what the screen says in the host's words as the program draws.
 int RunProgram(machine::Machine& machine, graphics::ScreenWords& words,
                const CarriedImages& images = ProgramImages());
 
