@@ -9,9 +9,7 @@ constexpr int kWidth = machine::kGraphicsWidth;
 
 }  // namespace
 
-TextsOnShow::TextsOnShow()
-    : owners_(static_cast<std::size_t>(machine::kGraphicsWidth * machine::kGraphicsHeight),
-              kNobody) {}
+TextsOnShow::TextsOnShow() : owners_(machine::kGraphicsPixelCount, kNobody) {}
 
 bool TextsOnShow::Record::is(const TextDrawing& drawing) const {
   return x == drawing.x && y == drawing.y && said.font == drawing.font &&

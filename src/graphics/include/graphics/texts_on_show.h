@@ -76,7 +76,6 @@ class TextsOnShow {
     int top = machine::kGraphicsHeight;
     int right = -1;
     int bottom = -1;
-    bool empty() const { return right < left; }
   };
   enum class State : std::uint8_t { Free, Drawing, Alive, Gone };
   struct Record {
