@@ -12,7 +12,7 @@ constexpr int kWidth = machine::kGraphicsWidth;
 TextsOnShow::TextsOnShow() : owners_(machine::kGraphicsPixelCount, kNobody) {}
 
 bool TextsOnShow::Record::is(const TextDrawing& drawing) const {
-  return x == drawing.x && y == drawing.y && said.font == drawing.font &&
+  return said.left == drawing.x && said.top == drawing.y && said.font == drawing.font &&
          said.size == drawing.size && said.color == drawing.color &&
          font_image == drawing.font_image && text == drawing.text;
 }
@@ -37,8 +37,6 @@ void TextsOnShow::begin_text(const TextDrawing& drawing, console::SaidText said)
   Record& record = records_[owner - 1];
   record.said = std::move(said);
   record.text.assign(drawing.text);
-  record.x = drawing.x;
-  record.y = drawing.y;
   record.font_image = drawing.font_image;
   record.drawn_after = marks_;
   record.state = State::Drawing;

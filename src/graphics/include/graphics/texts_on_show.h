@@ -33,6 +33,7 @@ class TextsOnShow {
   // Whether this very text, drawn alike at the same place, is on show.
   bool showing(const TextDrawing& drawing) const;
   // A text is being drawn: the pixels claimed until finish_text are its own.
+  // `said` stands at the drawing's place in its font, size and colour.
   void begin_text(const TextDrawing& drawing, console::SaidText said);
   bool drawing() const { return drawing_ != kNobody; }
   void claim(int pixel) {
@@ -80,9 +81,7 @@ class TextsOnShow {
   enum class State : std::uint8_t { Free, Drawing, Alive, Gone };
   struct Record {
     console::SaidText said;
-    std::string text;  // as drawn
-    int x = 0;
-    int y = 0;
+    std::string text;  // as drawn, at said.left, said.top
     std::uint32_t font_image = 0;
     Box box;                        // around the pixels it set
     std::uint64_t drawn_after = 0;  // this many marks
