@@ -14,16 +14,12 @@ using console::SaidText;
 
 class GraphWords : public GraphTest {
  protected:
-  std::vector<std::string> words() const {
-    std::vector<std::string> said;
-    for (const SaidText& text : graph.words().on_show()) said.push_back(text.words);
-    return said;
-  }
   static std::vector<std::string> words_of(const std::vector<SaidText>& texts) {
     std::vector<std::string> said;
     for (const SaidText& text : texts) said.push_back(text.words);
     return said;
   }
+  std::vector<std::string> words() const { return words_of(graph.words().on_show()); }
   // The program reads a key, which marks the moment that changes are told from.
   void read_key() {
     host.keys.push_back(machine::character_key('z'));
