@@ -14,6 +14,10 @@ ReplayHost::ReplayHost(const ReplayOptions& options, ReplayResult& result)
 }
 
 void ReplayHost::start() {
+  offer_next_key();
+}
+
+void ReplayHost::offer_next_key() {
   if (opponent_) {
     press_ctrl_breaks();
   } else {
@@ -67,12 +71,7 @@ void ReplayHost::key_read() {
   take_snapshot(SnapshotKind::Key);
   // The second read of a key without a character takes no buffer entry: the key typed
   // after the first read is still waiting then.
-  if (!machine_.keyboard.empty()) return;
-  if (opponent_) {
-    press_ctrl_breaks();
-  } else {
-    type_next_key();
-  }
+  if (machine_.keyboard.empty()) offer_next_key();
 }
 
 void ReplayHost::delay(std::uint32_t delay_ms) {

@@ -44,6 +44,9 @@ class ReplayHost : public machine::Host {
   // buffer empty, so that the computer's move can come first; a Ctrl+Break is
   // still pressed at once.
   void press_ctrl_breaks();
+  // Before a key read: the script's next key typed, or with the computer at a
+  // seat its Ctrl+Breaks pressed and the key held back.
+  void offer_next_key();
   // The script's next key, the one looked at first.
   std::optional<host::ScriptKey> take_key();
   void take_snapshot(SnapshotKind kind);
