@@ -33,12 +33,8 @@ ValueRefusal set_file(Options& options, std::string_view text) {
 }
 
 ValueRefusal set_opponent(Options& options, std::string_view text) {
-  if (text == "none") {
-    options.opponent = std::optional<host::OpponentChoice>();
-    return {};
-  }
-  const auto choice = host::parse_opponent(text);
-  if (!choice) return "none or SEAT:LEVEL (one or two, perfect or casual)";
+  const auto choice = opponent_or_none(text);
+  if (!choice) return kOpponentTakes;
   options.opponent = choice;
   return {};
 }
@@ -63,8 +59,8 @@ constexpr std::array<OptionRow, 13> kOptions = {{
     {"--record", "FILE", "write the keys as the game reads them into a new FILE",
      &set_file<&Options::record>},
     {"--watch", "FILE", "play a recording back at its own pace", &set_file<&Options::watch>},
-    {"--opponent", "SEAT:LEVEL",
-     "the computer plays seat one or two, perfect or casual", &set_opponent},
+    {"--opponent", "SEAT:LEVEL", "the computer plays seat one or two, perfect or casual",
+     &set_opponent},
     {"-h", "", "", &set<&Options::help, true>},
 }};
 
@@ -97,6 +93,13 @@ std::optional<int> whole_number_in(std::string_view text, int lowest, int highes
   if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   if (number < lowest || number > highest) return std::nullopt;
   return number;
+}
+
+std::optional<std::optional<host::OpponentChoice>> opponent_or_none(std::string_view text) {
+  if (text == "none") return std::optional<host::OpponentChoice>();
+  const auto choice = host::parse_opponent(text);
+  if (!choice) return std::nullopt;
+  return choice;
 }
 
 std::string_view usage_text() {

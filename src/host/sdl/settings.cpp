@@ -144,15 +144,9 @@ std::optional<std::string> write_chosen_key(const Settings& settings) {
   return text->substr(1, text->size() - 2);
 }
 
-constexpr std::string_view kNoOpponent = "none";
-
 bool read_opponent(Settings& settings, std::string_view text) {
-  if (text == kNoOpponent) {
-    settings.opponent.reset();
-    return true;
-  }
-  const auto choice = host::parse_opponent(text);
-  if (choice) settings.opponent = choice;
+  const auto choice = opponent_or_none(text);
+  if (choice) settings.opponent = *choice;
   return choice.has_value();
 }
 
@@ -178,8 +172,7 @@ constexpr std::array<Key, 10> kKeys = {{
      &write_chosen_key<&Settings::screenshot_key>},
     {"read-key", "ScrollLock or a named key such as F9 or Alt+R, not F11 or Alt+Enter",
      &read_chosen_key<&Settings::read_key, &kScrollLock>, &write_chosen_key<&Settings::read_key>},
-    {"opponent", "none or SEAT:LEVEL (one or two, perfect or casual)", &read_opponent,
-     &write_opponent},
+    {"opponent", kOpponentTakes, &read_opponent, &write_opponent},
 }};
 
 const Key* find_key(std::string_view name) {

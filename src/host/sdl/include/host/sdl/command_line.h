@@ -46,6 +46,11 @@ std::string_view usage_text();
 // The whole of `text` as a number from `lowest` to `highest`; nothing otherwise.
 std::optional<int> whole_number_in(std::string_view text, int lowest, int highest);
 
+// What --opponent and the setting take: none for two people, or a seat and level;
+// nothing for any other text.
+inline constexpr char kOpponentTakes[] = "none or SEAT:LEVEL (one or two, perfect or casual)";
+std::optional<std::optional<host::OpponentChoice>> opponent_or_none(std::string_view text);
+
 // The arguments after the program's name. Each option is `--name`, and one
 // with a value is `--name VALUE` or `--name=VALUE`.
 std::variant<Options, UsageError> parse_command_line(std::span<const std::string_view> args);
