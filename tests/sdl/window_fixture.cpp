@@ -21,13 +21,10 @@ machine::VideoMemory screen_in_last_delay(std::string_view script) {
 // window pixels outside the 4:3 picture that are not black.
 int wrong_pixels(const XwdImage& window, const machine::Picture& picture) {
   const host::Rect area = host::letterbox(window.width, window.height);
+  const machine::Picture shown = sampled_picture(window, picture.width, picture.height);
   int wrong = 0;
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const int wx = area.x + (2 * x + 1) * area.width / (2 * picture.width);
-      const int wy = area.y + (2 * y + 1) * area.height / (2 * picture.height);
-      if (window.at(wx, wy) != picture.at(x, y)) ++wrong;
-    }
+  for (std::size_t i = 0; i < picture.rgb.size(); ++i) {
+    if (shown.rgb[i] != picture.rgb[i]) ++wrong;
   }
   for (int y = 0; y < window.height; ++y) {
     for (int x = 0; x < window.width; ++x) {
