@@ -42,7 +42,7 @@ void watch_for_window_destruction(SDL_Window* window) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-bool window_destroyed(const SDL_Event& event) {
+void note_window_event(const SDL_Event& event) {
   if (event.type == SDL_SYSWMEVENT && event.syswm.msg != nullptr &&
       event.syswm.msg->subsystem == SDL_SYSWM_X11) {
     const XEvent& x_event = event.syswm.msg->msg.x11.event;
@@ -50,7 +50,6 @@ bool window_destroyed(const SDL_Event& event) {
       destroyed = true;
     }
   }
-  return destroyed;
 }
 
 bool window_destroyed() {

@@ -19,9 +19,10 @@ inline constexpr std::string_view kWindowDestroyedLine =
 // From now on, for this window, when it is on X11; nothing elsewhere. Takes
 // over Xlib's error handler, passing on every error about anything else.
 void watch_for_window_destruction(SDL_Window* window);
-// Whether the window has been destroyed: an error has named it, or `event`
-// (one of every X event, which the watch asks SDL for) says so.
-bool window_destroyed(const SDL_Event& event);
+// Marks the window destroyed if `event` (one of every X event, which the watch
+// asks SDL for) says so.
+void note_window_event(const SDL_Event& event);
+// Whether the window has been destroyed: an error or an event has named it.
 bool window_destroyed();
 
 }  // namespace glimtok::sdl
