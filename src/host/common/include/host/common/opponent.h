@@ -27,9 +27,6 @@ struct OpponentChoice {
 // "two:casual" and the like; nothing for any other text.
 std::optional<OpponentChoice> parse_opponent(std::string_view text);
 std::string opponent_text(const OpponentChoice& choice);
-// For a usage message: what --opponent and the setting take.
-inline constexpr std::string_view kOpponentForms =
-    "SEAT:LEVEL, SEAT one or two, LEVEL perfect or casual";
 
 // What the texts on show say about a match.
 struct MatchView {
