@@ -12,13 +12,14 @@ WEB_PACKAGES=(emscripten binaryen nodejs)
 # The tests: GoogleTest (with GoogleMock), Google Benchmark for the test preset's
 # benchmarks, Xlib for the window tests and Xvfb, xdotool and xwd to drive and see the
 # window, valgrind for the memcheck runs, clang and its fuzzer runtime for the fuzz preset,
-# desktop-file-validate, groff, dpkg-shlibdeps and lintian for the Debian package's test,
+# desktop-file-validate, groff, mandoc, appstreamcli, dpkg-shlibdeps and lintian for the
+# Debian package's test,
 # openbox as a window manager with a frame and a work area for the window's size, the
 # web page's with Chromium and npm for the browser tests' driver, weston and Mesa's
 # software renderer for the game on Wayland, xdg-user-dir for the screenshots' folder, and
 # speech-dispatcher (with libspeechd, which --speak loads) for the window's speech, whose
 # test runs a dispatcher of its own.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang libclang-rt-14-dev desktop-file-utils groff-base dpkg-dev lintian openbox "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs speech-dispatcher libspeechd2)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang libclang-rt-14-dev desktop-file-utils groff-base mandoc appstream dpkg-dev lintian openbox "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs speech-dispatcher libspeechd2)
 # npm: Debian's, unless the machine's node came with an npm of its own, which Debian's
 # package would conflict with.
 command -v npm >/dev/null || TEST_PACKAGES+=(npm)

@@ -133,12 +133,13 @@ TEST_F(Package, PutsEveryFileUnderUsrAndNothingElse) {
       "usr/games/glimtok-replay",
       "usr/libexec/glimtok/glimtok-window",
       "usr/share/applications/glimtok.desktop",
-      "usr/share/doc/glimtok/README.md",
+      "usr/share/doc/glimtok/README.md.gz",
       "usr/share/doc/glimtok/changelog.Debian.gz",
       "usr/share/doc/glimtok/copyright",
       "usr/share/lintian/overrides/glimtok",
       "usr/share/man/man6/glimtok-replay.6.gz",
       "usr/share/man/man6/glimtok.6.gz",
+      "usr/share/metainfo/org.glimtok.glimtok.metainfo.xml",
   };
   for (const int size : kIconSizes) {
     const std::string folder = std::to_string(size) + "x" + std::to_string(size);
@@ -282,6 +283,14 @@ TEST_F(Package, HasManualPagesThatRenderWithoutWarnings) {
                     {{"LC_ALL", "C.UTF-8"}}});
     EXPECT_EQ(rendered.exit_code, 0) << name;
     EXPECT_EQ(rendered.standard_error, "") << name;
+    // The footer: the version and the day it was made, both from the build.
+    EXPECT_NE(rendered.standard_output.find("Glim-Tok " GLIMTOK_VERSION), std::string::npos)
+        << name;
+    EXPECT_NE(rendered.standard_output.find(GLIMTOK_RELEASE_DATE), std::string::npos) << name;
+    const Finished linted =
+        RunCommand({{"sh", "-c", "gzip -dc \"$0\" | mandoc -T lint -W warning", page.string()}});
+    EXPECT_EQ(linted.exit_code, 0) << name << linted.standard_output << linted.standard_error;
+    EXPECT_EQ(linted.standard_output + linted.standard_error, "") << name;
     const auto lines = LinesOf(rendered.standard_output);
     const auto heading = std::ranges::find(lines, "NAME");
     ASSERT_NE(heading, lines.end()) << rendered.standard_output;
@@ -290,6 +299,40 @@ TEST_F(Package, HasManualPagesThatRenderWithoutWarnings) {
     EXPECT_TRUE(name_line.starts_with(std::string(name) + " - ")) << name_line;
     EXPECT_NE(rendered.standard_output.find("EXIT STATUS"), std::string::npos) << name;
   }
+}
+
+TEST_F(Package, HasMetainfoThatSoftwareCentresAcceptAndThatNamesItsDesktopEntry) {
+  const fs::path metainfo = Root() / "usr/share/metainfo/org.glimtok.glimtok.metainfo.xml";
+  const Finished validated =
+      RunCommand({{"appstreamcli", "validate", "--pedantic", "--no-net", metainfo.string()}});
+  EXPECT_EQ(validated.exit_code, 0) << validated.standard_output << validated.standard_error;
+  EXPECT_EQ(validated.standard_output.find("W: "), std::string::npos) << validated.standard_output;
+  const std::string text = testing::ReadFile(metainfo);
+  EXPECT_NE(text.find("<launchable type=\"desktop-id\">glimtok.desktop</launchable>"),
+            std::string::npos);
+  EXPECT_NE(
+      text.find("<release version=\"" GLIMTOK_VERSION "\" date=\"" GLIMTOK_RELEASE_DATE "\"/>"),
+      std::string::npos)
+      << text;
+}
+
+// Under any prefix but /usr the programs go to its bin/, where a shell and the
+// desktop entry find them, and the game found through it still starts.
+TEST(Install, UnderAnotherPrefixPutsTheProgramsOnItsBin) {
+  std::string folder = (fs::temp_directory_path() / "glimtok-prefix-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const Finished installed =
+      RunCommand({{GLIMTOK_CMAKE, "--install", GLIMTOK_BUILD_DIR, "--prefix", folder}});
+  EXPECT_EQ(installed.exit_code, 0) << installed.standard_output << installed.standard_error;
+  EXPECT_FALSE(fs::exists(fs::path(folder) / "games"));
+  for (const char* program : {"bin/glimtok", "bin/glimtok-replay"}) {
+    EXPECT_TRUE(fs::exists(fs::path(folder) / program)) << program;
+  }
+  const Finished version = RunCommand({{folder + "/bin/glimtok", "--version"}});
+  EXPECT_EQ(version.exit_code, 0) << version.standard_error;
+  EXPECT_TRUE(version.standard_output.starts_with("glimtok " GLIMTOK_VERSION "\n"))
+      << version.standard_output;
+  fs::remove_all(folder);
 }
 
 }  // namespace
