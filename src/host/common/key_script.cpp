@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -77,17 +76,21 @@ ScriptError error_at(std::string_view script, std::size_t at, std::string messag
   return ScriptError{at + 1, std::move(message), line, column};
 }
 
-// The N of a {Wait N} mark's name ("Wait 250"); nothing when it is not one.
-std::optional<std::uint32_t> wait_of(std::string_view name) {
+// The longest wait a mark may give, and the waits before one key together.
+constexpr std::uint64_t kLongestWaitMs = std::numeric_limits<std::uint32_t>::max();
+
+// The N of a {Wait N} mark's name ("Wait 250"); nothing when it is not one. A
+// number above kLongestWaitMs is kLongestWaitMs + 1, however many digits it has.
+std::optional<std::uint64_t> wait_of(std::string_view name) {
   if (!name.starts_with(kWaitName) || name.size() < kWaitName.size() + 2 ||
       name[kWaitName.size()] != ' ') {
     return std::nullopt;
   }
   const std::string_view digits = name.substr(kWaitName.size() + 1);
-  std::uint32_t ms = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
-  if (error != std::errc{} || end != digits.data() + digits.size() || digits[0] == '+') {
-    return std::nullopt;
+  std::uint64_t ms = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    ms = std::min(ms * 10 + static_cast<std::uint64_t>(digit - '0'), kLongestWaitMs + 1);
   }
   return ms;
 }
@@ -154,9 +157,17 @@ std::optional<ScriptError> parse_into(std::string_view script, Keep keep) {
     } else if (auto key = named_key(name)) {
       press({*key});
     } else if (auto wait = wait_of(name)) {
+      if (*wait > kLongestWaitMs) {
+        return error_at(
+            script, at,
+            "{Wait N} takes at most " + std::to_string(kLongestWaitMs) + " milliseconds");
+      }
       wait_ms += *wait;
-      if (wait_ms > std::numeric_limits<std::uint32_t>::max())
-        return error_at(script, at, "the waits before a key are too long");
+      if (wait_ms > kLongestWaitMs) {
+        return error_at(script, at,
+                        "the waits before a key add up to more than " +
+                            std::to_string(kLongestWaitMs) + " milliseconds");
+      }
     } else if (name.starts_with(kWaitName)) {
       return error_at(script, at, "{Wait N} takes a whole number of milliseconds");
     } else {
