@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "host/sdl/utf8.h"
+
 namespace glimtok::sdl {
 namespace {
 
@@ -25,36 +27,6 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
-// One character from the front of a UTF-8 text; nothing for a malformed one.
-// Consumes at least one byte.
-std::optional<char32_t> take_utf8(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text.front());
-  text.remove_prefix(1);
-  int continuation = 0;
-  char32_t character = 0;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0) {
-    continuation = 1;
-    character = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    continuation = 2;
-    character = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    continuation = 3;
-    character = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  for (int i = 0; i < continuation; ++i) {
-    if (text.empty()) return std::nullopt;
-    const auto next = static_cast<unsigned char>(text.front());
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    text.remove_prefix(1);
-    character = (character << 6) | (next & 0x3F);
-  }
-  return character;
-}
-
 }  // namespace
 
 std::optional<std::uint8_t> cp437_from_unicode(char32_t character) {
@@ -68,9 +40,11 @@ std::optional<std::uint8_t> cp437_from_unicode(char32_t character) {
 std::vector<std::uint8_t> cp437_from_utf8(std::string_view text) {
   std::vector<std::uint8_t> codes;
   while (!text.empty()) {
-    if (auto character = take_utf8(text)) {
-      if (auto code = cp437_from_unicode(*character)) codes.push_back(*code);
-    }
+    const auto character = utf8_character(text);
+    // A malformed byte is dropped alone, so that what follows it is still read.
+    text.remove_prefix(character ? character->length : 1);
+    if (!character) continue;
+    if (auto code = cp437_from_unicode(character->character)) codes.push_back(*code);
   }
   return codes;
 }

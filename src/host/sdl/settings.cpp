@@ -17,6 +17,7 @@
 
 #include "host/common/key_script.h"
 #include "host/common/standard_streams.h"
+#include "host/sdl/utf8.h"
 #include "machine/bios_keys.h"
 
 namespace glimtok::sdl {
@@ -190,28 +191,6 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
-// The length of the UTF-8 sequence that starts the text and its character; 0 for
-// a byte that starts none.
-std::pair<std::size_t, char32_t> utf8_character(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(0);
-  if (first < 0x80) return {1, first};
-  const std::size_t length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc2 ? 2 : 0;
-  if (length == 0 || first > 0xf4 || text.size() < length) return {0, 0};
-  char32_t character = first & (0x7f >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xc0) != 0x80) return {0, 0};
-    character = character << 6 | (byte(i) & 0x3f);
-  }
-  // Overlong forms and surrogates are no characters.
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (character < kSmallest[length] || (character >= 0xd800 && character <= 0xdfff) ||
-      character > 0x10ffff) {
-    return {0, 0};
-  }
-  return {length, character};
-}
-
 // The line as a warning may show it: short, and nothing that a terminal would obey
 // (C0 and C1 controls, and bytes that a terminal of another encoding could take for
 // C1 controls, are question marks).
@@ -219,7 +198,9 @@ std::string shown(std::string_view line) {
   std::string text;
   std::size_t at = 0;
   while (at < line.size() && at < kShownLine) {
-    const auto [length, character] = utf8_character(line.substr(at));
+    const auto read = utf8_character(line.substr(at));
+    const std::size_t length = read ? read->length : 0;
+    const char32_t character = read ? read->character : 0;
     const bool control = character < 0x20 || (character >= 0x7f && character <= 0x9f);
     if (length == 0 || control || at + length > kShownLine) {
       if (length != 0 && at + length > kShownLine) break;
