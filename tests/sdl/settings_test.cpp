@@ -467,20 +467,44 @@ TEST_F(SettingsFile, SavedThroughASymbolicLinkChangesItsTargetAndKeepsTheModeAnd
 TEST_F(SettingsFile, LeftTemporariesOfAnEndedGameAreRemovedAtTheNextStart) {
   write("mute = yes\n");
   const std::filesystem::path folder = path().parent_path();
-  std::ofstream(folder / ".settings-Ab12Cd") << "half a sa";
+  std::ofstream(folder / ".glimtok-settings-Ab12Cd") << "half a sa";
   std::filesystem::last_write_time(
-      folder / ".settings-Ab12Cd",
+      folder / ".glimtok-settings-Ab12Cd",
       std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10));
   // One that another game is writing this moment, and a file of the person's own.
-  std::ofstream(folder / ".settings-Ef34Gh") << "being writ";
-  std::ofstream(folder / ".settings-notes") << "mine";
+  std::ofstream(folder / ".glimtok-settings-Ef34Gh") << "being writ";
+  std::ofstream(folder / ".glimtok-settings-notes") << "mine";
   std::filesystem::last_write_time(
-      folder / ".settings-notes",
+      folder / ".glimtok-settings-notes",
       std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10));
   EXPECT_TRUE(load_settings(path()).settings.mute);
   std::vector<std::string> names = names_in_folder();
   std::ranges::sort(names);
-  EXPECT_EQ(names, (std::vector<std::string>{".settings-Ef34Gh", ".settings-notes", "settings"}));
+  EXPECT_EQ(names, (std::vector<std::string>{".glimtok-settings-Ef34Gh", ".glimtok-settings-notes",
+                                             "settings"}));
+}
+
+TEST_F(SettingsFile, LinkedIntoADotfilesFolderRemovesNoneOfItsOtherFiles) {
+  const std::filesystem::path dotfiles = folder_.path() / "dotfiles";
+  std::filesystem::create_directories(dotfiles);
+  std::ofstream(dotfiles / "glimtok-settings") << "mute = yes\n";
+  std::filesystem::create_directories(path().parent_path());
+  std::filesystem::create_symlink("../dotfiles/glimtok-settings", path());
+  const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10);
+  // Another program's files, named as the game's temporaries once were, and one the game left.
+  for (const char* name : {".settings-backup", ".settings-Ab12Cd", ".glimtok-settings-Ab12Cd"}) {
+    std::ofstream(dotfiles / name) << "kept";
+    std::filesystem::last_write_time(dotfiles / name, long_ago);
+  }
+  EXPECT_TRUE(load_settings(path()).settings.mute);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dotfiles)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::ranges::sort(names);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".settings-Ab12Cd", ".settings-backup", "glimtok-settings"}));
+  EXPECT_EQ(ReadFile(dotfiles / ".settings-backup"), "kept");
 }
 
 TEST_F(SettingsFile, ThatFailsHalfWayUnderAFileSizeLimitLeavesTheOldFileWhole) {

@@ -328,8 +328,10 @@ fs::path link_target(fs::path path) {
   return path;
 }
 
-constexpr std::string_view kTemporaryPrefix = ".settings-";
-constexpr std::string_view kTemporaryPattern = ".settings-XXXXXX";
+// The game's own mark on a save's temporary file: the folder it is written in may be
+// a dotfiles folder of the person's, whose other files are none of the game's business.
+constexpr std::string_view kTemporaryPrefix = ".glimtok-settings-";
+constexpr std::string_view kTemporaryPattern = ".glimtok-settings-XXXXXX";
 // A temporary file older than this was left by a game that ended while saving: a
 // save takes milliseconds.
 constexpr auto kStaleAfter = std::chrono::minutes(1);
