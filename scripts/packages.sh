@@ -9,6 +9,10 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev 
 # The web page (./play --web): the WebAssembly compiler, and node for its tools and the
 # local server.
 WEB_PACKAGES=(emscripten binaryen nodejs)
+# The Windows build (scripts/build-windows): mingw-w64's compilers with posix threads,
+# its zlib, the tools that unpack Debian's source packages of SDL2 and libpng, Wine to
+# run the programs, and zip for the players' archive.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev wine wine64 zip)
 # The tests: GoogleTest (with GoogleMock), Google Benchmark for the test preset's
 # benchmarks, Xlib for the window tests and Xvfb, xdotool and xwd to drive and see the
 # window, valgrind for the memcheck runs, clang and its fuzzer runtime for the fuzz preset,

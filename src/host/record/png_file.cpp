@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "host/common/system_files.h"
+#include "host/common/utf8_path.h"
+
 namespace glimtok::record {
 namespace {
 
@@ -112,10 +115,10 @@ bool encode(std::FILE* file, const machine::Picture& picture, const Encoding& en
 bool write_png(const std::filesystem::path& path, const machine::Picture& picture,
                std::string* error, const std::vector<PngText>& texts) {
   auto fail = [&](const std::string& why) {
-    if (error != nullptr) *error = path.string() + ": " + why;
+    if (error != nullptr) *error = host::utf8_of(path) + ": " + why;
     return false;
   };
-  File file(std::fopen(path.c_str(), "wb"));
+  File file(host::open_to_write(path));
   if (!file) return fail(std::strerror(errno));
   Encoding encoding = encoding_of(picture);
   std::vector<png_bytep> rows =

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "bytes/little_endian.h"
+#include "host/common/system_files.h"
+#include "host/common/utf8_path.h"
 
 namespace glimtok::record {
 namespace {
@@ -65,7 +67,7 @@ WavFile::~WavFile() {
 bool WavFile::open(const std::filesystem::path& path, std::uint32_t sample_rate) {
   path_ = path;
   sample_rate_ = sample_rate;
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = host::open_to_write(path);
   if (file_ == nullptr) return fail("cannot create");
   const auto head = header(sample_rate_, 0);
   if (std::fwrite(head.data(), 1, head.size(), file_) != head.size()) return fail("cannot write");
@@ -106,7 +108,7 @@ bool WavFile::close() {
 }
 
 bool WavFile::fail(const char* what) {
-  if (ok_) error_ = path_.string() + ": " + what + ": " + std::strerror(errno);
+  if (ok_) error_ = host::utf8_of(path_) + ": " + what + ": " + std::strerror(errno);
   ok_ = false;
   return false;
 }

@@ -7,6 +7,7 @@
 
 #include "host/common/key_script_file.h"
 #include "host/common/option_reader.h"
+#include "host/common/utf8_path.h"
 #include "host/replay/replay.h"
 
 namespace glimtok::replay {
@@ -45,7 +46,7 @@ ValueRefusal set_flag(CommandLine& line, std::string_view) {
 }
 
 ValueRefusal set_out(CommandLine& line, std::string_view folder) {
-  line.out = folder;
+  line.out = host::path_of_utf8(folder);
   return {};
 }
 

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "host/common/system_files.h"
+#include "host/common/utf8_path.h"
 #include "host/record/png_file.h"
 #include "host/record/text_dump.h"
 #include "machine/display.h"
@@ -55,14 +57,14 @@ std::variant<std::unique_ptr<RecordFolder>, std::string> RecordFolder::open(
     const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) return "cannot create " + folder.string() + ": " + error.message();
+  if (error) return "cannot create " + host::utf8_of(folder) + ": " + error.message();
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     std::error_code ignored;
-    if (entry.is_regular_file(ignored) && is_record_file(entry.path().filename().string())) {
+    if (entry.is_regular_file(ignored) && is_record_file(host::utf8_of(entry.path().filename()))) {
       fs::remove(entry.path(), ignored);
     }
   }
-  if (error) return "cannot read " + folder.string() + ": " + error.message();
+  if (error) return "cannot read " + host::utf8_of(folder) + ": " + error.message();
   return std::unique_ptr<RecordFolder>(new RecordFolder(folder));
 }
 
@@ -71,14 +73,14 @@ RecordFolder::RecordFolder(fs::path folder)
       wave_([this](std::span<const std::int16_t> samples) { wav_.append(samples); }) {
   const fs::path log_path = folder_ / "speaker.log";
   const fs::path said_log_path = folder_ / "said.log";
-  log_ = std::fopen(log_path.c_str(), "w");
+  log_ = host::open_to_write(log_path);
   if (log_ == nullptr) {
-    stop(log_path.string() + ": " + std::strerror(errno));
+    stop(host::utf8_of(log_path) + ": " + std::strerror(errno));
     return;
   }
-  said_log_ = std::fopen(said_log_path.c_str(), "w");
+  said_log_ = host::open_to_write(said_log_path);
   if (said_log_ == nullptr) {
-    stop(said_log_path.string() + ": " + std::strerror(errno));
+    stop(host::utf8_of(said_log_path) + ": " + std::strerror(errno));
   } else if (!wav_.open(folder_ / "speaker.wav", record::kSampleRate)) {
     stop(wav_.error());
   }
@@ -105,14 +107,14 @@ void RecordFolder::log_changes(const Snapshot& snapshot) {
   for (const console::SaidText& text : changes.went) lines += at + " - " + text.words + "\n";
   for (const console::SaidText& text : changes.appeared) lines += at + " + " + text.words + "\n";
   if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), said_log_) != lines.size()) {
-    stop((folder_ / "said.log").string() + ": " + std::strerror(errno));
+    stop(host::utf8_of(folder_ / "said.log") + ": " + std::strerror(errno));
   }
 }
 
 void RecordFolder::speaker(const SpeakerEvent& event) {
   if (stopped()) return;
   if (std::fprintf(log_, "%s\n", speaker_log_line(event).c_str()) < 0) {
-    stop((folder_ / "speaker.log").string() + ": " + std::strerror(errno));
+    stop(host::utf8_of(folder_ / "speaker.log") + ": " + std::strerror(errno));
     return;
   }
   if (event.kind == SpeakerEvent::Kind::Tone) wave_.set_frequency(event.virtual_ms, event.value);
@@ -132,12 +134,12 @@ std::optional<std::string> RecordFolder::finish(const Snapshot& final_screen) {
   const bool closed = std::fclose(log_) == 0;
   log_ = nullptr;
   if (!closed) {
-    stop((folder_ / "speaker.log").string() + ": " + std::strerror(errno));
+    stop(host::utf8_of(folder_ / "speaker.log") + ": " + std::strerror(errno));
     return failure_;
   }
   const bool said_closed = std::fclose(said_log_) == 0;
   said_log_ = nullptr;
-  if (!said_closed) stop((folder_ / "said.log").string() + ": " + std::strerror(errno));
+  if (!said_closed) stop(host::utf8_of(folder_ / "said.log") + ": " + std::strerror(errno));
   return failure_;
 }
 
@@ -177,11 +179,11 @@ void RecordFolder::write_screen(const std::string& stem, const Snapshot& snapsho
 }
 
 std::optional<std::string> RecordFolder::write_text(const fs::path& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
+  std::FILE* file = host::open_to_write(path);
   bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (file != nullptr && std::fclose(file) != 0) ok = false;
   if (ok) return std::nullopt;
-  return path.string() + ": " + std::strerror(errno);
+  return host::utf8_of(path) + ": " + std::strerror(errno);
 }
 
 void RecordFolder::stop(std::string what, std::span<const fs::path> unfinished) {

@@ -1,6 +1,7 @@
-# The web build's native half: the font converter and the icon drawer run on
-# the build machine, so a native build of this same tree is made inside the
-# web build folder. It gives the converted fonts' source and the icon drawer.
+# A cross build's native half (the web page's, the Windows programs'): the font
+# converter and the icon drawer run on the build machine, so a native build of
+# this same tree is made inside the cross build's folder. It gives the converted
+# fonts' source and the icon drawer.
 include(ExternalProject)
 
 set(GLIMTOK_NATIVE_DIR ${CMAKE_BINARY_DIR}/native)
