@@ -1,19 +1,31 @@
 // The window's speech: with --speak, what appears on the screen after each key
 // is said through speech-dispatcher. The test runs a dispatcher of its own whose
-// only output module, the generic one, writes what it is given into a file.
+// only output module, the generic one, writes what it is given into a file; and
+// dispatchers of its own making that answer late, never, or die, which the
+// window, its keys and its way out never wait for.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/elapsed_time.h"
 #include "support/file_text.h"
 #include "support/scratch_folder.h"
 #include "support/virtual_display.h"
@@ -170,6 +182,233 @@ TEST_F(WindowSpeech, WithoutADispatcherSaysWhyInOneLineAndPlaysOnSilent) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.standard_error, "glimtok: no speech: speech-dispatcher cannot be reached\n");
   EXPECT_TRUE(run.standard_output.starts_with("Thanks for playing GlimTok!!!\n"));
+}
+
+// How a dispatcher of the test's own making answers the commands of speech-dispatcher's
+// protocol (SSIP): a line each, a text between SPEAK and a line of one dot.
+enum class Answers : std::uint8_t {
+  Never,          // takes the connection and reads, and never writes
+  ButNotTexts,    // answers all but a text to say
+  ButNotCancels,  // answers all but a cancel
+  Late,           // answers each command after 2 s
+  DiesAtASecond,  // answers the handshake and closes at the next command
+};
+
+// A dispatcher on a socket, run on a thread of the test's.
+class MadeDispatcher {
+ public:
+  MadeDispatcher(const fs::path& socket, Answers answers) : socket_(socket), answers_(answers) {
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
+    fs::remove(socket);
+    if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener_, 8) != 0) {
+      throw std::runtime_error("cannot listen on " + socket.string());
+    }
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~MadeDispatcher() {
+    stopping_ = true;
+    thread_.join();
+    ::close(listener_);
+    for (const int client : clients_) ::close(client);
+    std::error_code ignored;
+    fs::remove(socket_, ignored);
+  }
+  std::string address() const { return "unix_socket:" + socket_.string(); }
+  int connections() const { return connections_; }
+
+ private:
+  // Waits up to 50 ms for the descriptor to be readable.
+  static bool readable(int fd) {
+    pollfd polled{fd, POLLIN, 0};
+    return ::poll(&polled, 1, 50) == 1;
+  }
+  void serve() {
+    while (!stopping_) {
+      if (!readable(listener_)) continue;
+      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      ++connections_;
+      clients_.push_back(client);
+      talk(client);
+    }
+  }
+  // One client at a time, as the window is the only one.
+  void talk(int client) {
+    std::string pending;
+    bool in_text = false;
+    int commands = 0;
+    while (!stopping_) {
+      if (!readable(client)) continue;
+      char bytes[4096];
+      const ssize_t got = ::read(client, bytes, sizeof(bytes));
+      if (got <= 0) return;
+      pending.append(bytes, static_cast<std::size_t>(got));
+      for (std::size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
+        std::string line = pending.substr(0, end);
+        pending.erase(0, end + 2);
+        if (in_text) {
+          if (line != ".") continue;
+          in_text = false;
+          if (answers_ == Answers::ButNotTexts) continue;
+          answer(client, "225-1\r\n225 OK MESSAGE QUEUED\r\n");
+          continue;
+        }
+        for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        ++commands;
+        if (answers_ == Answers::DiesAtASecond && commands == 2) {
+          ::shutdown(client, SHUT_RDWR);
+          return;
+        }
+        if (line.starts_with("SPEAK")) {
+          in_text = true;
+          answer(client, "230 OK RECEIVING DATA\r\n");
+        } else if (line.starts_with("CANCEL")) {
+          if (answers_ != Answers::ButNotCancels) answer(client, "210 OK CANCELED\r\n");
+        } else if (line.starts_with("SET SELF CLIENT_NAME")) {
+          answer(client, "208 OK CLIENT NAME SET\r\n");
+        } else {
+          answer(client, "202 OK\r\n");
+        }
+      }
+    }
+  }
+  void answer(int client, std::string_view text) {
+    if (answers_ == Answers::Never) return;
+    if (answers_ == Answers::Late) {
+      for (int i = 0; i < 40 && !stopping_; ++i) std::this_thread::sleep_for(50ms);
+    }
+    (void)::send(client, text.data(), text.size(), MSG_NOSIGNAL);
+  }
+
+  fs::path socket_;
+  Answers answers_;
+  int listener_ = -1;
+  std::vector<int> clients_;
+  std::atomic<int> connections_{0};
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+struct UnansweredCase {
+  std::string name;
+  Answers answers;
+  std::string line;  // what standard error says
+  friend void PrintTo(const UnansweredCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// A window is up, takes keys and ends in its usual times whatever the dispatcher does.
+class TimedSpeechNotAnswered : public ::testing::TestWithParam<UnansweredCase> {
+ protected:
+  fs::path socket() const {
+    return fs::temp_directory_path() / ("glimtok-made-spd-" + std::to_string(::getpid()));
+  }
+  ScratchFolder folder{"glimtok-speech"};
+  const bool made_ = fs::create_directories(folder.path());
+};
+
+// Up within this long of its start, as a window without speech is on a loaded machine.
+constexpr auto kWindowWithin = 3s;
+// The farewell, after x at the title, within this long.
+constexpr auto kExitWithin = 3s;
+
+TEST_P(TimedSpeechNotAnswered, LeavesTheWindowAndItsKeysAsTheyAreAndSaysSoOnce) {
+  const UnansweredCase& c = GetParam();
+  MadeDispatcher dispatcher(socket(), c.answers);
+  VirtualDisplay display(1024, 768);
+  Environment environment = display.environment();
+  environment["SPEECHD_ADDRESS"] = dispatcher.address();
+  environment["SDL_AUDIODRIVER"] = "dummy";
+  ChildProcess game({{GLIMTOK_PROGRAM, "--speak", "--mute", "--quit-at-end"}, environment});
+  const std::string window = display.find_window({"--name", "Glim-Tok"}, 10s);
+  ASSERT_FALSE(window.empty()) << game.standard_error();
+  const auto up = std::chrono::steady_clock::now();
+  if (elapsed_time_checked()) {
+    EXPECT_LT(up - game.execed(), kWindowWithin);
+  }
+  // Past the second that a command may take: speech has fallen silent by now.
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(game.standard_error(), c.line);
+  const auto pressed = std::chrono::steady_clock::now();
+  RunCommand({{"xdotool", "key", "--window", window, "x"}, display.environment()});
+  const auto exit = game.wait(10s);
+  ASSERT_TRUE(exit.has_value()) << "x at the title did not end the game";
+  EXPECT_EQ(exit->code, 0);
+  if (elapsed_time_checked()) {
+    EXPECT_LT(exit->when - pressed, kExitWithin);
+  }
+  EXPECT_TRUE(game.standard_output().starts_with("Thanks for playing GlimTok!!!\n"));
+  EXPECT_EQ(game.standard_error(), c.line);
+  EXPECT_GE(dispatcher.connections(), 1);
+}
+
+const std::string kNoAnswer = "glimtok: no speech: speech-dispatcher does not answer\n";
+INSTANTIATE_TEST_SUITE_P(
+    Dispatchers, TimedSpeechNotAnswered,
+    ::testing::Values(UnansweredCase{"never", Answers::Never, kNoAnswer},
+                      UnansweredCase{"not_texts", Answers::ButNotTexts, kNoAnswer},
+                      UnansweredCase{"not_cancels", Answers::ButNotCancels, kNoAnswer},
+                      UnansweredCase{"late", Answers::Late, kNoAnswer},
+                      UnansweredCase{"dying", Answers::DiesAtASecond,
+                                     "glimtok: no speech: speech-dispatcher stopped answering\n"}),
+    [](const auto& info) { return info.param.name; });
+
+// A dispatcher that never answers the handshake holds no stop signal back.
+TEST_F(TimedSpeechNotAnswered, LetsEachStopSignalEndTheGameAtOnce) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    MadeDispatcher dispatcher(socket(), Answers::Never);
+    VirtualDisplay display(1024, 768);
+    Environment environment = display.environment();
+    environment["SPEECHD_ADDRESS"] = dispatcher.address();
+    environment["SDL_AUDIODRIVER"] = "dummy";
+    ChildProcess game({{GLIMTOK_PROGRAM, "--speak", "--mute", "--quit-at-end"}, environment});
+    // Sent while the connection waits for its handshake.
+    for (int i = 0; i < 100 && dispatcher.connections() == 0; ++i)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(dispatcher.connections(), 1) << game.standard_error();
+    const auto sent = std::chrono::steady_clock::now();
+    game.send(signal);
+    const auto exit = game.wait(10s);
+    ASSERT_TRUE(exit.has_value()) << "the signal did not end the game";
+    EXPECT_EQ(exit->code, 255);
+    EXPECT_EQ(exit->signal, 0);
+    if (elapsed_time_checked()) {
+      EXPECT_LT(exit->when - sent, 1s);
+    }
+    // Ctrl+C from outside is the program's Ctrl+Break, taken at its first key read.
+    EXPECT_EQ(game.standard_error(), signal == SIGINT ? "^C\n" : "");
+  }
+}
+
+// Scroll Lock brings speech on demand; a dispatcher that takes no text holds nothing up.
+TEST_F(TimedSpeechNotAnswered, OnScrollLockLeavesTheKeysAsTheyAre) {
+  MadeDispatcher dispatcher(socket(), Answers::ButNotTexts);
+  VirtualDisplay display(1024, 768);
+  Environment environment = display.environment();
+  environment["SPEECHD_ADDRESS"] = dispatcher.address();
+  environment["SDL_AUDIODRIVER"] = "dummy";
+  ChildProcess game({{GLIMTOK_PROGRAM, "--mute", "--quit-at-end"}, environment});
+  const std::string window = display.find_window({"--name", "Glim-Tok"}, 10s);
+  ASSERT_FALSE(window.empty()) << game.standard_error();
+  std::this_thread::sleep_for(300ms);
+  RunCommand({{"xdotool", "key", "--window", window, "Scroll_Lock"}, display.environment()});
+  for (int i = 0; i < 300 && dispatcher.connections() == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(dispatcher.connections(), 1);
+  // Into practice and out again while the text waits for its answer, then x again.
+  const auto pressed = std::chrono::steady_clock::now();
+  RunCommand({{"xdotool", "key", "--window", window, "--delay", "150", "3", "x", "x"},
+              display.environment()});
+  const auto exit = game.wait(10s);
+  ASSERT_TRUE(exit.has_value()) << "the keys after Scroll Lock did not end the game";
+  EXPECT_EQ(exit->code, 0);
+  if (elapsed_time_checked()) {
+    EXPECT_LT(exit->when - pressed, kExitWithin);
+  }
+  EXPECT_TRUE(game.standard_output().starts_with("Thanks for playing GlimTok!!!\n"));
 }
 
 }  // namespace

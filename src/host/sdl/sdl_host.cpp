@@ -83,7 +83,6 @@ SdlHost::SdlHost(const Options& options, const Settings& kept,
   speaker_.set_volume(in_force.mute ? 0 : in_force.volume_percent);
   keys_.set_screenshot_key(in_force.screenshot_key);
   keys_.set_read_key(in_force.read_key);
-  if (in_force.speak) start_speech();
   host::prepare_standard_streams();
   // Before any other thread reads the environment.
   forget_empty_driver_variables();
@@ -92,6 +91,8 @@ SdlHost::SdlHost(const Options& options, const Settings& kept,
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_LogSetOutputFunction(&discard_log, nullptr);
   ending_.take_signals();
+  // Speech starts threads of its own, which must find the stop signals taken.
+  if (in_force.speak) start_speech();
   if (in_force.opponent) opponent_.emplace(*in_force.opponent, std::random_device{}());
 }
 
@@ -256,13 +257,9 @@ void SdlHost::key_read() {
 }
 
 void SdlHost::start_speech() {
-  auto opened = Speech::open();
-  if (auto* speech = std::get_if<std::unique_ptr<Speech>>(&opened)) {
-    speech_ = std::move(*speech);
-    return;
-  }
-  speech_refused_ = true;
-  write_all(STDERR_FILENO, "glimtok: no speech: " + std::get<std::string>(opened) + "\n");
+  speech_ = std::make_unique<Speech>([](const std::string& why) {
+    write_all(STDERR_FILENO, "glimtok: no speech: " + why + "\n");
+  });
 }
 
 void SdlHost::speak_changes() {
@@ -275,8 +272,7 @@ void SdlHost::speak_changes() {
 }
 
 void SdlHost::read_screen() {
-  if (!speech_ && !speech_refused_) start_speech();
-  if (!speech_) return;
+  if (!speech_) start_speech();
   spoken_ = words_.on_show();
   speech_->say(console::said_sentence(spoken_));
 }

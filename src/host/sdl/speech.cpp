@@ -2,11 +2,24 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <string>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace glimtok::sdl {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the dispatcher may take over one command (the connection's handshake
+// too) before speech is given up.
+constexpr auto kAnswerDeadline = std::chrono::seconds(1);
+// How long the end of the run waits for the last words to be handed over.
+constexpr auto kLastWordsDeadline = std::chrono::milliseconds(300);
 
 // libspeechd's C interface, as far as it is used here (libspeechd.h, speechd_types.h).
 struct SpdConnection;
@@ -23,56 +36,167 @@ using SpdClose = void (*)(SpdConnection* connection);
 
 constexpr const char* kLibraryName = "libspeechd.so.2";
 
+// The client library and one connection, used on the speech thread alone.
+class Client {
+ public:
+  Client() = default;
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+  ~Client() {
+    if (connection_ != nullptr) close_(connection_);
+    if (handle_ != nullptr) dlclose(handle_);
+  }
+
+  // Loads the library and connects; why not, when it cannot.
+  std::optional<std::string> open() {
+    handle_ = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+      return std::string(kLibraryName) + " cannot be loaded (Debian's libspeechd2 package)";
+    }
+    const auto open_connection = reinterpret_cast<SpdOpen>(dlsym(handle_, "spd_open2"));
+    say_ = reinterpret_cast<SpdSay>(dlsym(handle_, "spd_say"));
+    cancel_ = reinterpret_cast<SpdCancel>(dlsym(handle_, "spd_cancel"));
+    close_ = reinterpret_cast<SpdClose>(dlsym(handle_, "spd_close"));
+    if (open_connection == nullptr || say_ == nullptr || cancel_ == nullptr || close_ == nullptr) {
+      return std::string(kLibraryName) + " lacks the functions of speech-dispatcher's client";
+    }
+    // The address from SPEECHD_ADDRESS or the user's default; a dispatcher started if none runs.
+    char* error = nullptr;
+    connection_ = open_connection("glimtok", "main", nullptr, kSpdModeSingle, nullptr, 1, &error);
+    std::free(error);
+    if (connection_ == nullptr) return std::string("speech-dispatcher cannot be reached");
+    return std::nullopt;
+  }
+  bool say(const std::string& text) {
+    return say_(connection_, kSpdPriorityText, text.c_str()) >= 0;
+  }
+  bool cancel() { return cancel_(connection_) == 0; }
+
+ private:
+  void* handle_ = nullptr;
+  SpdSay say_ = nullptr;
+  SpdCancel cancel_ = nullptr;
+  SpdClose close_ = nullptr;
+  SpdConnection* connection_ = nullptr;
+};
+
 }  // namespace
 
-struct Speech::Library {
-  void* handle = nullptr;
-  SpdSay say = nullptr;
-  SpdCancel cancel = nullptr;
-  SpdClose close = nullptr;
-  SpdConnection* connection = nullptr;
+// What the window asks of the speech thread, and how the dispatcher is doing.
+// Shared by the window, the speech thread and the thread that watches its
+// answers, so that either thread can outlive the window.
+struct Speech::Line {
+  std::function<void(const std::string&)> silenced;
+  std::mutex mutex;
+  std::condition_variable changed;
+  // Asked for and not yet done: only the newest text matters, since each cuts off the one before.
+  bool cancel_asked = false;
+  std::optional<std::string> text_asked;
+  // Since when the dispatcher has been given a command that it has not answered.
+  std::optional<Clock::time_point> waiting_since;
+  bool silent = false;
+  bool ending = false;
+  bool done = false;  // the speech thread has finished
 
-  ~Library() {
-    if (connection != nullptr) close(connection);
-    if (handle != nullptr) dlclose(handle);
+  // Falls silent for good, saying why once; nothing is said once the run ends.
+  void fall_silent(std::unique_lock<std::mutex>& lock, const std::string& why) {
+    if (silent) return;
+    silent = true;
+    text_asked.reset();
+    cancel_asked = false;
+    const bool say_why = !ending;
+    changed.notify_all();
+    lock.unlock();
+    if (say_why) silenced(why);
+    lock.lock();
   }
 };
 
-std::variant<std::unique_ptr<Speech>, std::string> Speech::open() {
-  auto library = std::make_unique<Library>();
-  library->handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-  if (library->handle == nullptr) {
-    return std::string(kLibraryName) + " cannot be loaded (Debian's libspeechd2 package)";
+namespace {
+
+// The speech thread: connects, then hands each request to the dispatcher.
+void speak(const std::shared_ptr<Speech::Line>& line) {
+  Client client;
+  std::unique_lock lock(line->mutex);
+  line->waiting_since = Clock::now();
+  line->changed.notify_all();
+  lock.unlock();
+  const std::optional<std::string> refused = client.open();
+  lock.lock();
+  line->waiting_since.reset();
+  if (refused) line->fall_silent(lock, *refused);
+  for (;;) {
+    line->changed.wait(lock, [&] {
+      return line->silent || line->ending || line->cancel_asked || line->text_asked;
+    });
+    if (line->silent || (line->ending && !line->cancel_asked && !line->text_asked)) break;
+    const bool cancel = std::exchange(line->cancel_asked, false);
+    const std::optional<std::string> text = std::exchange(line->text_asked, std::nullopt);
+    line->waiting_since = Clock::now();
+    line->changed.notify_all();
+    lock.unlock();
+    const bool answered = (!cancel || client.cancel()) && (!text || client.say(*text));
+    lock.lock();
+    line->waiting_since.reset();
+    if (!answered) line->fall_silent(lock, "speech-dispatcher stopped answering");
   }
-  const auto open_connection = reinterpret_cast<SpdOpen>(dlsym(library->handle, "spd_open2"));
-  library->say = reinterpret_cast<SpdSay>(dlsym(library->handle, "spd_say"));
-  library->cancel = reinterpret_cast<SpdCancel>(dlsym(library->handle, "spd_cancel"));
-  library->close = reinterpret_cast<SpdClose>(dlsym(library->handle, "spd_close"));
-  if (open_connection == nullptr || library->say == nullptr || library->cancel == nullptr ||
-      library->close == nullptr) {
-    return std::string(kLibraryName) + " lacks the functions of speech-dispatcher's client";
-  }
-  // The address from SPEECHD_ADDRESS or the user's default; a dispatcher started if none runs.
-  char* error = nullptr;
-  library->connection =
-      open_connection("glimtok", "main", nullptr, kSpdModeSingle, nullptr, 1, &error);
-  std::free(error);
-  if (library->connection == nullptr) return std::string("speech-dispatcher cannot be reached");
-  return std::unique_ptr<Speech>(new Speech(std::move(library)));
+  line->done = true;
+  line->changed.notify_all();
+  lock.unlock();
+  // The connection closes here, off the window's thread.
 }
 
-Speech::Speech(std::unique_ptr<Library> library) : library_(std::move(library)) {}
+// Watches the speech thread's commands: one unanswered for too long silences speech.
+void watch(const std::shared_ptr<Speech::Line>& line) {
+  std::unique_lock lock(line->mutex);
+  while (!line->silent && !line->ending) {
+    if (!line->waiting_since) {
+      line->changed.wait(lock);
+      continue;
+    }
+    const auto due = *line->waiting_since + kAnswerDeadline;
+    if (Clock::now() < due) {
+      line->changed.wait_until(lock, due);
+      continue;
+    }
+    line->fall_silent(lock, "speech-dispatcher does not answer");
+  }
+}
 
-Speech::~Speech() = default;
+}  // namespace
+
+Speech::Speech(std::function<void(const std::string& why)> silenced)
+    : line_(std::make_shared<Line>()) {
+  line_->silenced = std::move(silenced);
+  // Each thread keeps the line alive for as long as it runs; a speech thread held
+  // by a dispatcher that never answers is left to the end of the process.
+  std::thread([line = line_] { speak(line); }).detach();
+  watcher_ = std::thread([line = line_] { watch(line); });
+}
+
+Speech::~Speech() {
+  std::unique_lock lock(line_->mutex);
+  line_->ending = true;
+  line_->changed.notify_all();
+  line_->changed.wait_for(lock, kLastWordsDeadline, [&] { return line_->done || line_->silent; });
+  lock.unlock();
+  watcher_.join();
+}
 
 void Speech::say(std::string_view text) {
-  hush();
-  const std::string line(text);
-  library_->say(library_->connection, kSpdPriorityText, line.c_str());
+  const std::lock_guard lock(line_->mutex);
+  if (line_->silent) return;
+  line_->cancel_asked = true;
+  line_->text_asked = std::string(text);
+  line_->changed.notify_all();
 }
 
 void Speech::hush() {
-  library_->cancel(library_->connection);
+  const std::lock_guard lock(line_->mutex);
+  if (line_->silent) return;
+  line_->cancel_asked = true;
+  line_->text_asked.reset();
+  line_->changed.notify_all();
 }
 
 }  // namespace glimtok::sdl

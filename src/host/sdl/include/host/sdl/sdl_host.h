@@ -96,7 +96,7 @@ class SdlHost final : public machine::Host {
   std::optional<host::Opponent::PlannedKey> plan_move(Clock::time_point now);
   // Print Screen: the screen as it stands into the pictures folder; a failure says so and no more.
   void take_screenshot();
-  // --speak, or Scroll Lock: speech-dispatcher connected, or one line on why not.
+  // --speak, or Scroll Lock: speech-dispatcher connecting; one line, later, on why not.
   void start_speech();
   // What appeared since the words were last spoken, said aloud.
   void speak_changes();
@@ -108,8 +108,7 @@ class SdlHost final : public machine::Host {
   KeptSettings settings_;
   machine::Machine machine_{*this};
   graphics::ScreenWords words_{machine_.video};
-  std::unique_ptr<Speech> speech_;
-  bool speech_refused_ = false;
+  std::unique_ptr<Speech> speech_;         // once asked for, also when it fell silent
   std::vector<console::SaidText> spoken_;  // the screen's words when last spoken
   KeyTranslator keys_;
   host::ProgramClock clock_;
