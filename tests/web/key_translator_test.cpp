@@ -31,8 +31,6 @@ KeyOutcome typed(std::uint8_t character, std::uint8_t scan_code) {
 KeyOutcome command(PageCommand command) {
   return {std::nullopt, command, true};
 }
-// Taken from the browser, but the BIOS has no code for it.
-const KeyOutcome kSwallowed{std::nullopt, PageCommand::None, true};
 // Left to the browser.
 const KeyOutcome kBrowsers{};
 
