@@ -15,7 +15,8 @@ WEB_PACKAGES=(emscripten binaryen nodejs)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev wine wine64 zip)
 # The tests: GoogleTest (with GoogleMock), Google Benchmark for the test preset's
 # benchmarks, Xlib for the window tests and Xvfb, xdotool and xwd to drive and see the
-# window, valgrind for the memcheck runs, clang and its fuzzer runtime for the fuzz preset,
+# window, valgrind for the memcheck runs, clang and its fuzzer runtime for the fuzz preset
+# and the tests' clang build, clang-format and clang-tidy for the tree's layout and checks,
 # desktop-file-validate, groff, mandoc, appstreamcli, dpkg-shlibdeps and lintian for the
 # Debian package's test,
 # openbox as a window manager with a frame and a work area for the window's size, the
@@ -23,7 +24,7 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev 
 # software renderer for the game on Wayland, xdg-user-dir for the screenshots' folder, and
 # speech-dispatcher (with libspeechd, which --speak loads) for the window's speech, whose
 # test runs a dispatcher of its own.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang libclang-rt-14-dev desktop-file-utils groff-base mandoc appstream dpkg-dev lintian openbox "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs speech-dispatcher libspeechd2)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang clang-format clang-tidy libclang-rt-14-dev desktop-file-utils groff-base mandoc appstream dpkg-dev lintian openbox "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs speech-dispatcher libspeechd2)
 # npm: Debian's, unless the machine's node came with an npm of its own, which Debian's
 # package would conflict with.
 command -v npm >/dev/null || TEST_PACKAGES+=(npm)

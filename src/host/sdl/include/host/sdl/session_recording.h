@@ -84,6 +84,6 @@ class SessionPlayback {
 // the read waits (a pipe with no writer yet), `stop_fd` (when not -1) becoming
 // readable ends it, with an empty line.
 std::variant<host::CompactKeyScript, std::string> load_recording(const std::filesystem::path& path,
-                                                                   int stop_fd = -1);
+                                                                 int stop_fd = -1);
 
 }  // namespace glimtok::sdl
