@@ -134,8 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"abcdef{Foo}"},
                 2,
                 Eq(""),
-                Eq("replay: key script: line 1, column 7: unknown key name {Foo}\n")},
+                Eq("glimtok-replay: key script: line 1, column 7: unknown key name {Foo}\n")},
         RunCase{"HelpShowsTheUsage", {"--help"}, 0, StartsWith("usage: glimtok-replay"), Eq("")},
+        RunCase{"VersionNamesTheToolAndItsVersion",
+                {"--version"},
+                0,
+                Eq("glimtok-replay " GLIMTOK_VERSION "\n"),
+                Eq("")},
         // The computer answers A with N and D with J, so I is Player One's last
         // circle; the next x says farewell.
         RunCase{"TheComputerAtASeatPlaysTheMatch",
@@ -158,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"@/nonexistent/keys"},
                 2,
                 Eq(""),
-                Eq("replay: cannot read the key script /nonexistent/keys: No such file or "
+                Eq("glimtok-replay: cannot read the key script /nonexistent/keys: No such file or "
                    "directory\n")}),
     [](const auto& info) { return info.param.name; });
 
@@ -179,7 +184,8 @@ TEST_P(UnreadableScriptTest, IsRefusedWithTheReasonAndTwo) {
   const Finished run = run_replay_process_reading({GetParam().keys}, GetParam().input);
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "replay: cannot read the key script " + GetParam().why + "\n");
+  EXPECT_EQ(run.standard_error,
+            "glimtok-replay: cannot read the key script " + GetParam().why + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,8 +208,9 @@ TEST(ReplayCommandTest, AScriptOfTheLimitsSizeIsRead) {
   std::ofstream(file, std::ios::binary) << '\t' << std::string(kMaxKeyScriptBytes - 1, 'q');
   const Finished run = run_replay_process_reading({"@" + file.string()}, "/dev/null");
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.standard_error,
-            "replay: key script: line 1, column 1: character 0x09 is not a printable key\n");
+  EXPECT_EQ(
+      run.standard_error,
+      "glimtok-replay: key script: line 1, column 1: character 0x09 is not a printable key\n");
 }
 
 TEST(ReplayCommandTest, AnUnknownNameOfMegabytesIsShownByItsFirst40Characters) {
@@ -213,7 +220,7 @@ TEST(ReplayCommandTest, AnUnknownNameOfMegabytesIsShownByItsFirst40Characters) {
   std::ofstream(file, std::ios::binary) << '{' << std::string(50'000'000, 'n') << '}';
   const Finished run = run_replay_process({"@" + file.string()});
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.standard_error, "replay: key script: line 1, column 1: unknown key name {" +
+  EXPECT_EQ(run.standard_error, "glimtok-replay: key script: line 1, column 1: unknown key name {" +
                                     std::string(40, 'n') + "...}\n");
 }
 
@@ -221,7 +228,8 @@ TEST(ReplayCommandTest, HelpThatCannotBeWrittenEndsWithOne) {
   const Finished run = run_replay_process({"--help"}, OutputTo::FullDevice);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "replay: cannot write the usage: No space left on device\n");
+  EXPECT_EQ(run.standard_error,
+            "glimtok-replay: cannot write the usage: No space left on device\n");
 }
 
 // The program's own report when every write to standard output fails: the farewell's
@@ -299,12 +307,13 @@ void PrintTo(const UsageCase& c, std::ostream* out) {
 
 class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(UsageErrorTest, ShowsTheUsageAndEndsWithTwo) {
+// As glimtok's: the reason and where the usage is, not the whole usage.
+TEST_P(UsageErrorTest, SaysWhyAndWhereTheUsageIsAndEndsWithTwo) {
   const Finished run = run_replay_process(GetParam().args);
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.standard_output, "");
-  EXPECT_TRUE(run.standard_error.starts_with("replay: " + GetParam().message + "\nusage: "))
-      << run.standard_error;
+  EXPECT_EQ(run.standard_error,
+            "glimtok-replay: " + GetParam().message + "\nTry 'glimtok-replay --help'.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -367,17 +376,16 @@ TEST_P(ScriptSourceTest, StandardInputAndAFileGiveTheScript) {
 // Line ends type nothing, so that a recording may hold a key a line; an error names its line.
 INSTANTIATE_TEST_SUITE_P(
     Sources, ScriptSourceTest,
-    ::testing::Values(SourceCase{"x", 0, ""}, SourceCase{"x\n", 0, ""},
-                      SourceCase{"ab{F1}x\r\n", 0, ""}, SourceCase{"x\n\n", 0, ""},
-                      SourceCase{"a\nx\n", 0, ""},
-                      SourceCase{"{Wait 20}1\r\n{Wait 300}x\r\n{Wait 5}x\r\n", 0, ""},
-                      SourceCase{"{Wait 20}1\n{Wait 300}x\n{Wait 5}{Foo}\n", 2,
-                                 "replay: key script: line 3, column 9: unknown key name {Foo}\n"},
-                      SourceCase{
-                          "1\n{Wait 3s}x\n", 2,
-                          "replay: key script: line 2, column 1: {Wait N} takes a whole number of "
-                          "milliseconds\n"},
-                      SourceCase{"", 3, "replay: key script ended\n"}));
+    ::testing::Values(
+        SourceCase{"x", 0, ""}, SourceCase{"x\n", 0, ""}, SourceCase{"ab{F1}x\r\n", 0, ""},
+        SourceCase{"x\n\n", 0, ""}, SourceCase{"a\nx\n", 0, ""},
+        SourceCase{"{Wait 20}1\r\n{Wait 300}x\r\n{Wait 5}x\r\n", 0, ""},
+        SourceCase{"{Wait 20}1\n{Wait 300}x\n{Wait 5}{Foo}\n", 2,
+                   "glimtok-replay: key script: line 3, column 9: unknown key name {Foo}\n"},
+        SourceCase{"1\n{Wait 3s}x\n", 2,
+                   "glimtok-replay: key script: line 2, column 1: {Wait N} takes a whole number of "
+                   "milliseconds\n"},
+        SourceCase{"", 3, "glimtok-replay: key script ended\n"}));
 
 class RecordTest : public ::testing::Test {
  protected:
@@ -588,7 +596,8 @@ TEST_F(RecordTest, AFolderThatCannotBeMadeIsRefused) {
   std::ofstream(folder.path() / "a file") << "x";
   const Finished run = run_replay_process({"--out", (folder.path() / "a file").string(), "x"});
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_TRUE(run.standard_error.starts_with("replay: cannot create ")) << run.standard_error;
+  EXPECT_TRUE(run.standard_error.starts_with("glimtok-replay: cannot create "))
+      << run.standard_error;
   EXPECT_EQ(run.standard_output, "");
 }
 
@@ -602,8 +611,8 @@ TEST(ReplayCommandTest, TheFileSizeLimitIsSaidAndEndsWithFour) {
   EXPECT_EQ(run.exit_code, 4) << run.standard_error;
   std::smatch line;
   ASSERT_TRUE(std::regex_match(run.standard_error, line,
-                               std::regex("replay: key script ended\n"
-                                          "replay: record: (.*): File too large\n")))
+                               std::regex("glimtok-replay: key script ended\n"
+                                          "glimtok-replay: record: (.*): File too large\n")))
       << run.standard_error;
   EXPECT_EQ(fs::path(line[1].str()), out / "0001-key.png");
   EXPECT_FALSE(fs::exists(line[1].str()));
@@ -639,8 +648,9 @@ TEST_F(FullDiskRecordTest, StopsAtTheFirstFailedWriteLeavesOnlyWholeSnapshotsAnd
   EXPECT_EQ(run.exit_code, 4);
   EXPECT_EQ(run.standard_output, in_process.standard_output);
   std::smatch line;
-  ASSERT_TRUE(std::regex_match(run.standard_error, line,
-                               std::regex("replay: record: (.*): No space left on device\n")))
+  ASSERT_TRUE(
+      std::regex_match(run.standard_error, line,
+                       std::regex("glimtok-replay: record: (.*): No space left on device\n")))
       << run.standard_error;
   const fs::path failed = line[1].str();
   EXPECT_EQ(failed.parent_path(), out);

@@ -53,7 +53,7 @@ TEST_P(ScriptOfTheLimitsSize, ReplaysInSecondsWithinTwiceItsSize) {
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "replay: key script ended\n");
+  EXPECT_EQ(run.standard_error, "glimtok-replay: key script ended\n");
   EXPECT_LT(took, seconds(15));
 }
 

@@ -103,7 +103,7 @@ TEST_P(ScriptEndTest, EndsWithThreeAndSaysSo) {
   const ReplayResult result = RunScript(GetParam());
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_TRUE(result.script_ended);
-  EXPECT_EQ(result.standard_error, "replay: key script ended\n");
+  EXPECT_EQ(result.standard_error, "glimtok-replay: key script ended\n");
   EXPECT_EQ(result.standard_output, "");
 }
 

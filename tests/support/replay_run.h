@@ -12,7 +12,7 @@
 namespace glimtok::testing {
 
 // What the replay host itself writes on standard error when a run stops for want of keys.
-inline constexpr std::string_view kScriptEndedLine = "replay: key script ended\n";
+inline constexpr std::string_view kScriptEndedLine = "glimtok-replay: key script ended\n";
 
 // Runs the program with the script's keys and the other options given. A script the
 // parser refuses fails the test and runs nothing.

@@ -11,7 +11,7 @@ export function replay(tool, script) {
   const result = {
     exitCode: run.status,
     output: run.stdout,
-    error: run.stderr.replace('replay: key script ended\n', ''),
+    error: run.stderr.replace('glimtok-replay: key script ended\n', ''),
     picture: readPng(fs.readFileSync(path.join(folder, 'final.png'))),
     speakerLog: fs.readFileSync(path.join(folder, 'speaker.log'), 'utf8').split('\n')
                     .filter(Boolean),

@@ -92,31 +92,36 @@ std::optional<std::string> set_keys(CommandLine& line, std::string_view keys) {
   return std::nullopt;
 }
 
-constexpr std::array<host::OptionRow<CommandLine>, 9> kOptions = {{
-    {"--out", "DIR", "", &set_out},
-    {"--refuse-font", "NAME", "", &set_refused_font},
-    {"--refuse-driver", "NAME", "", &set_refused_driver},
-    {"--no-graphics", "", "", &set_flag<&CommandLine::no_graphics>},
-    {"--no-graphics-after", "N", "", &set_no_graphics_after},
-    {"--opponent", "SEAT:LEVEL", "", &set_opponent},
-    {"--seed", "N", "", &set_seed},
-    {"--help", "", "", &set_flag<&CommandLine::help>},
+constexpr std::array<host::OptionRow<CommandLine>, 11> kOptions = {{
+    {"--out", "DIR", "snapshots at key reads and delays, and sound, into DIR", &set_out},
+    {"--refuse-font", "NAME", "damage that font, so that its registration is refused",
+     &set_refused_font},
+    {"--refuse-driver", "NAME", "damage that driver likewise", &set_refused_driver},
+    {"--no-graphics", "", "every opening of graphics fails, as for lack of memory",
+     &set_flag<&CommandLine::no_graphics>},
+    {"--no-graphics-after", "N", "the first N openings succeed, every later one fails",
+     &set_no_graphics_after},
+    {"--opponent", "SEAT:LEVEL", "the computer plays seat one or two, perfect or casual",
+     &set_opponent},
+    {"--seed", "N", "the casual computer's random start (1 if not given)", &set_seed},
+    {"--help", "", "show this help and end", &set_flag<&CommandLine::help>},
+    {"--version", "", "show the version and end", &set_flag<&CommandLine::version>},
     {"-h", "", "", &set_flag<&CommandLine::help>},
+    {"-V", "", "", &set_flag<&CommandLine::version>},
 }};
 
 }  // namespace
 
-std::string_view usage_text() {
-  return "usage: glimtok-replay [--out DIR] [--refuse-font NAME] [--refuse-driver NAME]\n"
-         "                      [--no-graphics] [--no-graphics-after N]\n"
-         "                      [--opponent SEAT:LEVEL] [--seed N] KEYS\n"
-         "KEYS is the key script: typed characters, {Name} keys, {{ for a brace;\n"
-         "- reads it from standard input, @FILE from a file.\n"
-         "--no-graphics: opening graphics fails; --no-graphics-after N: the first N\n"
-         "openings succeed and every later one fails.\n"
-         "--opponent SEAT:LEVEL: the computer plays seat one or two, perfect or casual,\n"
-         "its move before the script's next key on its turn; --seed N: where the casual\n"
-         "computer's random choices start (1 when not given).\n";
+const std::string& usage_text() {
+  static const std::string text =
+      "usage: glimtok-replay [OPTION]... KEYS\n"
+      "Runs Glim-Tok headless, its keys typed from the key script KEYS, and records\n"
+      "what it shows and sounds.\n\n" +
+      host::option_lines<CommandLine>(kOptions) +
+      "\nKEYS is the key script: typed characters, {Name} keys, {{ for a brace;\n"
+      "- reads it from standard input, @FILE from a file. On its turn the computer's\n"
+      "move comes before the script's next key.\n";
+  return text;
 }
 
 std::variant<CommandLine, UsageError> parse_command_line(std::span<const std::string_view> args) {
@@ -124,7 +129,7 @@ std::variant<CommandLine, UsageError> parse_command_line(std::span<const std::st
   if (auto refusal = host::read_options<CommandLine>(args, kOptions, line, &set_keys)) {
     return UsageError{std::move(*refusal)};
   }
-  if (!line.keys_given && !line.help) return UsageError{"no key script given"};
+  if (!line.keys_given && !line.help && !line.version) return UsageError{"no key script given"};
   return line;
 }
 

@@ -20,10 +20,23 @@ namespace {
 // As any command whose output could not be written.
 constexpr int kFailedHelpExitCode = 1;
 
-int refuse(std::string_view message, bool with_usage) {
-  write_all(STDERR_FILENO, "replay: " + std::string(message) + "\n");
-  if (with_usage) write_all(STDERR_FILENO, usage_text());
+// Every message of the tool's own is named so.
+constexpr std::string_view kName = "glimtok-replay: ";
+
+// A bad command line gets the reason and where the usage is, as glimtok's does.
+int refuse(std::string_view message, bool bad_command_line) {
+  std::string text = std::string(kName) + std::string(message) + "\n";
+  if (bad_command_line) text += "Try 'glimtok-replay --help'.\n";
+  write_all(STDERR_FILENO, text);
   return kUsageExitCode;
+}
+
+// --help and --version: 0, or 1 with the reason when it could not be written.
+int answer(std::string_view text, std::string_view what) {
+  if (write_all(STDOUT_FILENO, text)) return 0;
+  write_all(STDERR_FILENO, std::string(kName) + "cannot write the " + std::string(what) + ": " +
+                               std::strerror(errno) + "\n");
+  return kFailedHelpExitCode;
 }
 
 // The text is gone once its keys are parsed: a long script is held compactly.
@@ -43,12 +56,8 @@ int replay_command(std::span<const std::string_view> args) {
   auto parsed = parse_command_line(args);
   if (auto* error = std::get_if<UsageError>(&parsed)) return refuse(error->message, true);
   const CommandLine& line = std::get<CommandLine>(parsed);
-  if (line.help) {
-    if (write_all(STDOUT_FILENO, usage_text())) return 0;
-    write_all(STDERR_FILENO,
-              "replay: cannot write the usage: " + std::string(std::strerror(errno)) + "\n");
-    return kFailedHelpExitCode;
-  }
+  if (line.help) return answer(usage_text(), "usage");
+  if (line.version) return answer("glimtok-replay " GLIMTOK_VERSION "\n", "version");
   auto script = load_script(line.keys);
   if (auto* error = std::get_if<std::string>(&script)) return refuse(*error, false);
 
@@ -82,7 +91,7 @@ int replay_command(std::span<const std::string_view> args) {
   const ReplayResult result = run_replay(options);
   if (record) {
     if (auto failure = record->finish(result.final_screen)) {
-      write_all(STDERR_FILENO, "replay: record: " + *failure + "\n");
+      write_all(STDERR_FILENO, std::string(kName) + "record: " + *failure + "\n");
       return kRecordFailedExitCode;
     }
   }

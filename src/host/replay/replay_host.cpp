@@ -63,7 +63,7 @@ void ReplayHost::wait_for_key() {
   type_next_key();
   if (!machine_.keyboard.empty() || machine_.ctrl_break) return;
   result_.script_ended = true;
-  write(machine::Stream::Error, "replay: key script ended\n");
+  write(machine::Stream::Error, "glimtok-replay: key script ended\n");
   throw machine::ProgramExit{kScriptEndedExitCode};
 }
 

@@ -32,13 +32,15 @@ struct CommandLine {
   std::optional<host::OpponentChoice> opponent;
   std::uint64_t seed = 1;
   bool help = false;
+  bool version = false;
 };
 
 struct UsageError {
-  std::string message;  // one line, without "replay: " and the line end
+  std::string message;  // one line, without the program's name and the line end
 };
 
-std::string_view usage_text();
+// --help's text, its option lines from the same table that reads them.
+const std::string& usage_text();
 
 // The arguments after the program's name: options as every program reads
 // them (host/common/option_reader.h), and one key script.
