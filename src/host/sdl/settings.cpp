@@ -462,6 +462,12 @@ std::string edit_settings(std::string_view text, const Settings& before, const S
   return edited + appended;
 }
 
+std::vector<std::string_view> setting_names() {
+  std::vector<std::string_view> names;
+  for (const Key& key : kKeys) names.push_back(key.name);
+  return names;
+}
+
 std::string format_settings(const Settings& settings) {
   std::string text(kHeader);
   for (const Key& key : kKeys) {

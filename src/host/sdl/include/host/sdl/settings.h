@@ -54,6 +54,8 @@ struct ReadSettings {
 ReadSettings parse_settings(std::string_view text, const std::string& name);
 // The text of a new settings file with every setting on a line of its own.
 std::string format_settings(const Settings& settings);
+// Every key that a settings file may hold, in the order a new file lists them.
+std::vector<std::string_view> setting_names();
 // A file's text with the settings that differ between `before` and `after` given
 // their new values: the value on each one's last line is replaced, and a key that has
 // no line is appended; every other line, comment and byte stays as it was.
