@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "host/common/option_reader.h"
+#include "host/common/utf8_path.h"
 
 namespace glimtok::sdl {
 namespace {
@@ -28,7 +29,7 @@ ValueRefusal set_number(Options& options, std::string_view text) {
 template <auto member>
 ValueRefusal set_file(Options& options, std::string_view text) {
   if (text.empty()) return "a file name";
-  options.*member = text;
+  options.*member = host::path_of_utf8(text);
   return {};
 }
 

@@ -1,10 +1,7 @@
 #include "host/sdl/ending.h"
 
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -25,15 +22,6 @@ void end_by_the_deadline() {
     std::this_thread::sleep_for(kEndDeadline);
     std::_Exit(machine::kEndedFromOutsideExitCode);
   }).detach();
-}
-
-// Whether Ctrl+C typed in the terminal that standard error writes to is shown
-// there as "^C" already: our controlling terminal (tcgetpgrp answers only for
-// that one), echoing control characters.
-bool terminal_echoes_ctrl_c() {
-  termios modes{};
-  if (::tcgetpgrp(STDERR_FILENO) < 0 || ::tcgetattr(STDERR_FILENO, &modes) != 0) return false;
-  return (modes.c_lflag & ECHO) != 0 && (modes.c_lflag & ECHOCTL) != 0;
 }
 
 }  // namespace

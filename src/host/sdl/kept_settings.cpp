@@ -34,7 +34,7 @@ void KeptSettings::maximized_changed(bool maximized) {
 
 void KeptSettings::save_if_changed(const Settings& changed) {
   if (changed == kept_) return;
-  std::optional<std::string> why = "neither XDG_CONFIG_HOME nor HOME is set";
+  std::optional<std::string> why = std::string(kNoSettingsLocation);
   if (file_) why = save_settings(*file_, kept_, changed);
   kept_ = changed;
   if (!why || failure_said_) return;

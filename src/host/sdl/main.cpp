@@ -13,12 +13,15 @@
 #include <variant>
 #include <vector>
 
+#include "host/common/program_arguments.h"
 #include "host/common/standard_streams.h"
+#include "host/common/utf8_path.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/session_recording.h"
 #include "host/sdl/settings.h"
 #include "host/sdl/signal_watcher.h"
+#include "host/sdl/starting_console.h"
 #include "shell/program.h"
 
 namespace {
@@ -57,8 +60,10 @@ namespace {
 // The game, from its command line to its exit code.
 int run(int argc, char** argv) {
   glimtok::sdl::block_watched_signals();
+  glimtok::sdl::use_the_starting_console();
   glimtok::host::prepare_standard_streams();
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = glimtok::host::program_arguments(argc, argv);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
   auto parsed = glimtok::sdl::parse_command_line(args);
   if (const auto* refused = std::get_if<glimtok::sdl::UsageError>(&parsed)) {
     // As GNU tools do: the reason, and where the usage is, not the usage itself.
@@ -89,12 +94,13 @@ int run(int argc, char** argv) {
   if (options.record) {
     std::string why;
     recorder = glimtok::sdl::SessionRecorder::create(*options.record, why);
-    if (!recorder) return refuse("cannot record to " + options.record->string() + ": " + why);
+    if (!recorder) {
+      return refuse("cannot record to " + glimtok::host::utf8_of(*options.record) + ": " + why);
+    }
   }
   // A line that cannot be read is said here, once, and is gone from the file
   // only when a setting changes and the file is written again.
-  const auto settings_file =
-      glimtok::sdl::settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const auto settings_file = glimtok::sdl::settings_location();
   glimtok::sdl::ReadSettings kept;
   if (settings_file) kept = glimtok::sdl::load_settings(*settings_file);
   for (const std::string& line : kept.skipped) write_all(STDERR_FILENO, "glimtok: " + line + "\n");

@@ -13,7 +13,9 @@
 #include <variant>
 
 #include "host/common/standard_streams.h"
+#include "host/common/utf8_path.h"
 #include "host/sdl/display_loss.h"
+#include "host/sdl/environment.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/window_loss.h"
 #include "machine/bios_keys.h"
@@ -46,7 +48,9 @@ int milliseconds_until(SdlHost::Clock::time_point until, SdlHost::Clock::time_po
 // driver", its window-less fallback and ALSA without a sound card among them.
 void forget_empty_driver_variables() {
   for (const char* name : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}) {
-    if (const char* value = std::getenv(name); value != nullptr && *value == '\0') ::unsetenv(name);
+    if (const char* value = std::getenv(name); value != nullptr && *value == '\0') {
+      unset_variable(name);
+    }
   }
 }
 
@@ -208,7 +212,7 @@ void SdlHost::handle(const SDL_Event& event) {
   note_window_event(event);
   end_if_window_destroyed();
   if (auto saved = screenshots_.take_saved(); saved && window_) {
-    window_->show_saved(saved->filename().string());
+    window_->show_saved(host::utf8_of(saved->filename()));
   }
   if (showing_last_screen_) {
     dismiss_if_asked(event);

@@ -1,7 +1,5 @@
 #include "host/sdl/session_recording.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,16 +9,19 @@
 
 #include "host/common/key_script_file.h"
 #include "host/common/standard_streams.h"
+#include "host/common/system_files.h"
+#include "host/common/utf8_path.h"
 
 namespace glimtok::sdl {
 namespace {
 
 // Why a name that --record would create is taken.
 std::string what_is_in_the_way(const std::filesystem::path& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-    if (S_ISLNK(status.st_mode)) return "it is a symbolic link (--record writes only a new file)";
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  if (!error && std::filesystem::is_directory(status)) return std::strerror(EISDIR);
+  if (!error && std::filesystem::is_symlink(status)) {
+    return "it is a symbolic link (--record writes only a new file)";
   }
   return "it exists already (--record writes only a new file; --watch plays one)";
 }
@@ -31,7 +32,7 @@ std::unique_ptr<SessionRecorder> SessionRecorder::create(const std::filesystem::
                                                          std::string& error) {
   // Only a new file: an existing one may be a recording that a slip for
   // --watch would destroy, and a link may point anywhere.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = host::create_new(path);
   if (fd < 0) {
     error = errno == EEXIST ? what_is_in_the_way(path) : std::strerror(errno);
     return nullptr;
@@ -66,7 +67,7 @@ void SessionRecorder::key(const host::ScriptKey& key, SessionClock::time_point p
     // Not a file that can be cut (a device): what was written stays.
   }
   host::write_all(STDERR_FILENO,
-                  "glimtok: the recording " + path_.string() + " stopped: " + why + "\n");
+                  "glimtok: the recording " + host::utf8_of(path_) + " stopped: " + why + "\n");
 }
 
 SessionClock::duration SessionPlayback::wait_of(const std::optional<host::ScriptKey>& key) {
@@ -89,12 +90,12 @@ std::optional<host::ScriptKey> SessionPlayback::take_due(SessionClock::time_poin
 
 std::variant<host::CompactKeyScript, std::string> load_recording(const std::filesystem::path& path,
                                                                  int stop_fd) {
-  const std::string name = path.string();
+  const std::string name = host::utf8_of(path);
   const auto refused = [&](std::string_view why) {
     return "cannot read the key script " + name + ": " + std::string(why);
   };
   // Not blocking: opening a named pipe waits for its writer, which may never come.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = host::open_to_read(path);
   if (fd < 0) return refused(std::strerror(errno));
   if (::isatty(fd) == 1) {
     ::close(fd);
@@ -105,7 +106,7 @@ std::variant<host::CompactKeyScript, std::string> load_recording(const std::file
   if (auto* error = std::get_if<host::ScriptReadError>(&text)) return error->message;
   auto keys = host::parse_compact_key_script(std::get<std::string>(text));
   if (auto* error = std::get_if<host::ScriptError>(&keys)) {
-    return "cannot watch " + path.string() + ": " + host::error_text(*error);
+    return "cannot watch " + name + ": " + host::error_text(*error);
   }
   return std::get<host::CompactKeyScript>(std::move(keys));
 }

@@ -1,6 +1,5 @@
 #include "host/sdl/settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +16,11 @@
 
 #include "host/common/key_script.h"
 #include "host/common/standard_streams.h"
+#include "host/common/system_files.h"
+#include "host/common/utf8_path.h"
 #include "host/sdl/utf8.h"
 #include "machine/bios_keys.h"
+#include "settings_file.h"
 
 namespace glimtok::sdl {
 namespace {
@@ -282,15 +284,15 @@ struct FileText {
 std::variant<FileText, std::string> read_file_text(const fs::path& path, bool& missing) {
   missing = false;
   // Not blocking, so that a pipe or a device put in its place cannot hold the game.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = host::open_to_read(path);
   if (fd < 0) {
     missing = errno == ENOENT;
-    return "cannot read " + path.string() + ": " + reason();
+    return "cannot read " + host::utf8_of(path) + ": " + reason();
   }
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    return "cannot read " + path.string() + ": not a plain file";
+    return "cannot read " + host::utf8_of(path) + ": not a plain file";
   }
   FileText file;
   file.mode = status.st_mode & 07777;
@@ -328,10 +330,6 @@ fs::path link_target(fs::path path) {
   return path;
 }
 
-// The game's own mark on a save's temporary file: the folder it is written in may be
-// a dotfiles folder of the person's, whose other files are none of the game's business.
-constexpr std::string_view kTemporaryPrefix = ".glimtok-settings-";
-constexpr std::string_view kTemporaryPattern = ".glimtok-settings-XXXXXX";
 // A temporary file older than this was left by a game that ended while saving: a
 // save takes milliseconds.
 constexpr auto kStaleAfter = std::chrono::minutes(1);
@@ -340,7 +338,7 @@ void remove_stale_temporaries(const fs::path& folder) {
   std::error_code error;
   const auto now = fs::file_time_type::clock::now();
   for (const auto& entry : fs::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = host::utf8_of(entry.path().filename());
     if (name.size() != kTemporaryPattern.size() || !name.starts_with(kTemporaryPrefix)) continue;
     std::error_code status_error;
     if (!entry.is_regular_file(status_error)) continue;
@@ -487,9 +485,9 @@ ReadSettings load_settings(const fs::path& path) {
     return none;
   }
   const FileText& read = std::get<FileText>(file);
-  ReadSettings settings = parse_settings(read.text, path.string());
+  ReadSettings settings = parse_settings(read.text, host::utf8_of(path));
   if (read.longer) {
-    settings.skipped.push_back(path.string() + ": longer than " +
+    settings.skipped.push_back(host::utf8_of(path) + ": longer than " +
                                std::to_string(kLargestFile / 1024) +
                                " KiB, no settings file of the game's; only its first " +
                                std::to_string(kLargestFile / 1024) + " KiB were read");
@@ -503,7 +501,7 @@ std::optional<std::string> save_settings(const fs::path& path, const Settings& b
   const fs::path folder = target.parent_path();
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) return folder.string() + ": " + error.message();
+  if (error) return host::utf8_of(folder) + ": " + error.message();
   // Read again: the player or another game may have changed it since.
   bool missing = false;
   auto file = read_file_text(target, missing);
@@ -512,28 +510,11 @@ std::optional<std::string> save_settings(const fs::path& path, const Settings& b
     if (const auto* why = std::get_if<std::string>(&file)) return *why;
     old = std::get<FileText>(std::move(file));
     if (old.longer) {
-      return target.string() + ": longer than " + std::to_string(kLargestFile / 1024) +
+      return host::utf8_of(target) + ": longer than " + std::to_string(kLargestFile / 1024) +
              " KiB, no settings file of the game's; left as it is";
     }
   }
-  std::string temporary = (folder / kTemporaryPattern).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return folder.string() + ": " + reason();
-  const bool written = ::fchmod(fd, old.mode) == 0 &&
-                       host::write_all(fd, edit_settings(old.text, before, after)) &&
-                       ::fsync(fd) == 0;
-  const std::string why = written ? "" : reason();
-  if (::close(fd) != 0 || !written) {
-    const std::string closed = why.empty() ? reason() : why;
-    ::unlink(temporary.c_str());
-    return temporary + ": " + closed;
-  }
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-    const std::string renamed = reason();
-    ::unlink(temporary.c_str());
-    return target.string() + ": " + renamed;
-  }
-  return std::nullopt;
+  return replace_file(target, edit_settings(old.text, before, after), old.mode);
 }
 
 }  // namespace glimtok::sdl

@@ -13,6 +13,7 @@
 #include "host/common/board_icon.h"
 #include "host/sdl/compose_table.h"
 #include "host/sdl/drawable_size.h"
+#include "host/sdl/environment.h"
 #include "host/sdl/quiet_standard_error.h"
 #include "host/sdl/session_bus.h"
 #include "host/sdl/window_loss.h"
@@ -95,8 +96,8 @@ bool start_video(std::string& error, bool wayland_allowed) {
   // The window's X11 class and Wayland app id, which docks and task switchers match
   // with the desktop entry, glimtok.desktop; SDL 2 reads them from the environment
   // only, else takes the program's file name. A user's own stays.
-  ::setenv("SDL_VIDEO_X11_WMCLASS", Window::kAppId, 0);
-  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", Window::kAppId, 0);
+  set_variable("SDL_VIDEO_X11_WMCLASS", Window::kAppId, false);
+  set_variable("SDL_VIDEO_WAYLAND_WMCLASS", Window::kAppId, false);
   if (const char* named = std::getenv("SDL_VIDEODRIVER")) {
     // Where there is a compositor to ask; else SDL's own reason says what is missing.
     if (std::string_view(named) == "wayland" && may_show_a_window(named)) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "machine/display.h"
@@ -16,8 +17,12 @@
 
 namespace glimtok::sdl {
 
-// Where screenshots go: Glim-Tok in the folder that `xdg-user-dir PICTURES`
-// names, or in ~/Pictures where that names none (it answers the home folder then).
+// The folder of the game's screenshots inside the user's pictures folder.
+inline constexpr std::string_view kScreenshotFolderName = "Glim-Tok";
+
+// Where screenshots go: Glim-Tok in the user's pictures folder. On Linux the folder that
+// `xdg-user-dir PICTURES` names, or ~/Pictures where that names none (it answers the
+// home folder then); on Windows the Pictures known folder.
 std::filesystem::path screenshot_folder();
 
 // The file name for a screenshot taken at `when`, local time to the millisecond.

@@ -43,6 +43,12 @@ Settings with_options(Settings settings, const Options& options);
 // XDG_CONFIG_HOME is unset, empty or not absolute; nothing without either.
 std::optional<std::filesystem::path> settings_path(const char* xdg_config_home, const char* home);
 
+// This system's settings file: settings_path of the environment on Linux,
+// %APPDATA%\glimtok\settings on Windows; nothing where the environment names no
+// folder, for the reason in kNoSettingsLocation.
+std::optional<std::filesystem::path> settings_location();
+extern const std::string_view kNoSettingsLocation;
+
 struct ReadSettings {
   Settings settings;
   // One line for each line that was skipped, without "glimtok: " and the line end.

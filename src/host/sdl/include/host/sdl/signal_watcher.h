@@ -18,6 +18,10 @@ void block_watched_signals();
 // signal stays pending.
 int pending_stop_signal_fd();
 
+// Whether Ctrl+C typed in the terminal that standard error writes to is shown
+// there as "^C" already.
+bool terminal_echoes_ctrl_c();
+
 class SignalWatcher {
  public:
   // Blocks the three signals in the calling thread, and so in every thread

@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace glimtok::sdl {
 namespace {
@@ -17,6 +19,14 @@ sigset_t watched_signals() {
 }
 
 }  // namespace
+
+// Our controlling terminal (tcgetpgrp answers only for that one), echoing control
+// characters.
+bool terminal_echoes_ctrl_c() {
+  termios modes{};
+  if (::tcgetpgrp(STDERR_FILENO) < 0 || ::tcgetattr(STDERR_FILENO, &modes) != 0) return false;
+  return (modes.c_lflag & ECHO) != 0 && (modes.c_lflag & ECHOCTL) != 0;
+}
 
 void block_watched_signals() {
   const sigset_t set = watched_signals();
