@@ -28,13 +28,19 @@ const kAlreadyCompressed = new Set(['.png']);
 const kMethods = 'GET, HEAD';
 
 // One file as served: its bytes, gzipped beside them, and a validator of its
-// content, kept while the file's size and time stay as they were.
+// content, kept while the file (its device and inode), size and time stay as they were.
 const cache = new Map();
-function load(file, stat) {
+function load(opened) {
+  const {file, fd, stat} = opened;
   const known = cache.get(file);
-  if (known && known.size === stat.size && known.mtimeMs === stat.mtimeMs) return known;
-  const data = fs.readFileSync(file);
+  if (known && known.dev === stat.dev && known.ino === stat.ino && known.size === stat.size &&
+      known.mtimeMs === stat.mtimeMs) {
+    return known;
+  }
+  const data = fs.readFileSync(fd);
   const entry = {
+    dev: stat.dev,
+    ino: stat.ino,
     size: stat.size,
     mtimeMs: stat.mtimeMs,
     data,
@@ -46,9 +52,14 @@ function load(file, stat) {
   return entry;
 }
 
-// The file that a request names, by its real path inside the real root; a
-// status when there is none.
-function resolve(root, url) {
+// Never waits on a FIFO or takes a terminal for its own.
+const kOpenFlags = fs.constants.O_RDONLY | fs.constants.O_NONBLOCK | fs.constants.O_NOCTTY;
+
+// The file that a request names, opened once: what was opened is checked (its real
+// path, through the descriptor) and is what is read, so that a link swapped in after
+// a check cannot lead out of the folder. A status when there is none; else the open
+// descriptor, which the caller closes.
+function open(root, url) {
   let name;
   try {
     name = decodeURIComponent(new URL(url, 'http://localhost').pathname);
@@ -56,16 +67,22 @@ function resolve(root, url) {
     return {status: 400};
   }
   if (!name.startsWith('/') || name.includes('\0')) return {status: 400};
-  let file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
+  let fd;
   try {
-    file = fs.realpathSync(file);
+    fd = fs.openSync(path.join(root, name.endsWith('/') ? name + 'index.html' : name), kOpenFlags);
   } catch {
+    // Gone, never there, or no way to it: not found alike.
     return {status: 404};
   }
-  if (!file.startsWith(root + path.sep)) return {status: 404};
-  const stat = fs.statSync(file);
-  if (!stat.isFile()) return {status: 404};
-  return {file, stat};
+  try {
+    const file = fs.readlinkSync(`/proc/self/fd/${fd}`);
+    const stat = fs.fstatSync(fd);
+    if (file.startsWith(root + path.sep) && stat.isFile()) return {file, fd, stat};
+  } catch {
+    // Without the descriptor's path nothing can be shown to lie inside.
+  }
+  fs.closeSync(fd);
+  return {status: 404};
 }
 
 function refuse(response, status, headers = {}) {
@@ -77,14 +94,19 @@ function answer(root, request, response) {
     refuse(response, 405, {allow: kMethods});
     return;
   }
-  const {status, file, stat} = resolve(root, request.url);
-  if (status) {
-    refuse(response, status);
+  const opened = open(root, request.url);
+  if (opened.status) {
+    refuse(response, opened.status);
     return;
   }
-  const entry = load(file, stat);
+  let entry;
+  try {
+    entry = load(opened);
+  } finally {
+    fs.closeSync(opened.fd);
+  }
   const headers = {
-    'content-type': kTypes[path.extname(file)] || 'application/octet-stream',
+    'content-type': kTypes[path.extname(opened.file)] || 'application/octet-stream',
     // Always asked again, and answered 304 while unchanged.
     'cache-control': 'no-cache',
     'etag': entry.etag,

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The site server against hostile requests: each is answered with its status
 // and the server lives on to serve the page; nothing outside the folder is
-// served, also through a symbolic link; validators and gzip; the command
+// served, also through a symbolic link, nor while a folder and a link out are
+// swapped under the same name; validators and gzip; the command
 // keeps its port from run to run and moves, saying so, only when it is taken.
 // Usage: serve_site_test.mjs   Exit status: 0 all passed, 1 a failure.
 import { spawn } from 'node:child_process';
@@ -12,6 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
+import { Worker } from 'node:worker_threads';
 import { serveSite } from '../../scripts/serve-site.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -76,6 +78,56 @@ const kCases = [
   {name: 'a malformed request line', raw: 'GET\r\n\r\n', status: 400},
 ];
 
+// How long a folder and a link out of the site are swapped under one name, and by
+// how many clients at once that name is asked for meanwhile.
+const kSwapMs = 3000;
+const kSwapClients = 8;
+
+// Swaps site/swap between a folder of the site's and a link to one outside, on a
+// thread of its own, so that the swaps fall between the server's steps.
+const kSwapper = `
+const fs = require('node:fs');
+const {workerData: {inside, held, outside, until}, parentPort} = require('node:worker_threads');
+let swaps = 0;
+while (Date.now() < until) {
+  fs.renameSync(inside, held);
+  fs.symlinkSync(outside, inside);
+  fs.unlinkSync(inside);
+  fs.renameSync(held, inside);
+  swaps += 1;
+}
+parentPort.postMessage(swaps);
+`;
+
+// Every answer for the swapped name while it is swapped: the file inside or not found.
+async function swapRace(port) {
+  const inside = path.join(site, 'swap');
+  const outside = path.join(top, 'outside');
+  fs.mkdirSync(inside);
+  fs.mkdirSync(outside);
+  fs.writeFileSync(path.join(inside, 'file.txt'), 'inside\n');
+  fs.writeFileSync(path.join(outside, 'file.txt'), 'secret outside\n');
+  const until = Date.now() + kSwapMs;
+  const swapper = new Worker(kSwapper, {
+    eval: true, workerData: {inside, held: path.join(top, 'held'), outside, until}});
+  const swapped = new Promise((resolve, reject) => {
+    swapper.once('message', resolve);
+    swapper.once('error', reject);
+  });
+  const counts = {inside: 0, missing: 0, outside: 0, other: []};
+  const client = async () => {
+    while (Date.now() < until) {
+      const got = await request(port, 'GET', '/swap/file.txt');
+      if (got.body.includes('secret')) counts.outside += 1;
+      else if (got.status === 200 && got.body.toString() === 'inside\n') counts.inside += 1;
+      else if (got.status === 404) counts.missing += 1;
+      else counts.other.push(got.status);
+    }
+  };
+  await Promise.all(Array.from({length: kSwapClients}, client));
+  return {...counts, swaps: await swapped};
+}
+
 async function main() {
   const faults = [];
   const {server, url} = await serveSite(site);
@@ -127,6 +179,20 @@ async function main() {
     const plain = await request(port, 'GET', '/glimtok.js');
     if (plain.headers['content-encoding'] || plain.body.toString() !== kScript) {
       faults.push('glimtok.js without gzip asked for was not sent as it is');
+    }
+
+    const race = await swapRace(port);
+    const asked = race.inside + race.missing + race.outside + race.other.length;
+    console.log(`# ${asked} requests over ${race.swaps} swaps: ${race.inside} inside, ` +
+                `${race.missing} not found, ${race.outside} outside, ${race.other.length} other`);
+    if (race.outside) faults.push(`while swapped, ${race.outside} of ${asked} served the outside`);
+    if (race.other.length) {
+      faults.push(`while swapped, ${race.other.length} of ${asked} were answered ` +
+                  `${[...new Set(race.other)].join(', ')}, neither the file nor 404`);
+    }
+    if (race.swaps < 100 || race.inside === 0 || race.missing === 0) {
+      faults.push(`the swaps did not race the requests: ${race.swaps} swaps, ` +
+                  `${race.inside} inside, ${race.missing} not found`);
     }
   } finally {
     server.close();
