@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // The page as an installed app: its manifest and icons, no installability
 // error in Chromium, the title played offline after one visit with the server
-// gone; and a page that cannot start (from disk, a failed download, no
-// WebAssembly) says so on the page.
+// gone; a page that cannot start (from disk, a failed download, no
+// WebAssembly) says so on the page; and one whose browser refuses the site its
+// data plays all the same and says once that its settings are not kept.
 // Usage: app_test.mjs --site DIR [--chromium PATH]
 // Exit status: 0 all passed, 1 a failure, 77 no Chromium here (skipped).
 import fs from 'node:fs';
@@ -32,6 +33,7 @@ async function installedAndOffline(chromium, faults) {
     const page = context.pages()[0] || await context.newPage();
     await page.goto(url);
     await page.waitForFunction(settled, null, {timeout: 10000});
+    if (await page.isVisible('#unkept')) faults.push('with site data, the page says it keeps none');
     // The worker has cached the site and controls the page.
     const cached = () => page.evaluate(async () => {
       if (!navigator.serviceWorker.controller) return 0;
@@ -125,6 +127,61 @@ async function starts(browser, url, setUp, what, faults) {
   }
 }
 
+// A profile that blocks every site's cookies, as a person can choose in the browser's
+// settings: the page's localStorage then throws SecurityError at any use.
+async function siteDataRefused(chromium, faults) {
+  const {server, url} = await serveSite(options.site);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'glimtok-nodata-'));
+  fs.mkdirSync(path.join(profile, 'Default'));
+  fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify(
+      {profile: {default_content_setting_values: {cookies: 2}}}));
+  const context = await chromium.launchPersistentContext(profile, {
+    ...kLaunch, viewport: {width: 1280, height: 800}});
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(url);
+    const storage = await page.evaluate(() => {
+      try {
+        return typeof localStorage.getItem('x');
+      } catch (error) {
+        return error.name;
+      }
+    });
+    if (storage !== 'SecurityError') {
+      faults.push(`without site data, localStorage gave ${storage}, not a SecurityError`);
+    }
+    await page.waitForFunction(settled, null, {timeout: 10000});
+    const title = await page.evaluate(() => glimtok.said());
+    if (!title.includes('<1> Two Player Mode')) faults.push(`without site data the title says ${title}`);
+    const note = /keeps no data for this site.*this visit only/;
+    if (!await page.isVisible('#unkept') || !note.test(await page.textContent('#unkept'))) {
+      faults.push('without site data the page does not say that its settings are not kept');
+    }
+    // The settings hold for the visit: Mute, the opponent; and the game plays on.
+    await page.click('#mute');
+    await page.selectOption('#opponent-level', 'perfect');
+    const held = await page.evaluate(() => [document.getElementById('muted').checked,
+                                            document.getElementById('opponent-level').value]);
+    if (held[0] !== true || held[1] !== 'perfect') {
+      faults.push(`without site data Mute and the opponent are ${held.join(', ')}`);
+    }
+    await page.evaluate(() => glimtok.type('3'));
+    await page.waitForFunction(() => glimtok.said().some((line) => line.includes('Dumb Mode')),
+                               null, {timeout: 10000});
+    const notes = await page.evaluate(() => document.querySelectorAll('#unkept').length);
+    if (notes !== 1) faults.push(`the note that settings are not kept shows ${notes} times`);
+    if (errors.length) faults.push(`without site data the page threw: ${errors.join('; ')}`);
+  } catch (error) {
+    faults.push(`without site data: ${error.message.split('\n')[0]}`);
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+}
+
 async function main() {
   if (!fs.existsSync(options.chromium)) {
     console.log(`SKIP: no Chromium at ${options.chromium}`);
@@ -137,6 +194,7 @@ async function main() {
   const {chromium} = await import('playwright-core');
   const faults = [];
   await installedAndOffline(chromium, faults);
+  await siteDataRefused(chromium, faults);
 
   const {server, url} = await serveSite(options.site);
   const site = path.resolve(options.site);

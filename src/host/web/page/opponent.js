@@ -22,24 +22,8 @@
   const mute = document.getElementById('mute');
   mute.after(control);
 
-  // Storage may be refused (a private window, a file:// page): then the choice
-  // holds for this visit only.
-  function load() {
-    try {
-      return localStorage.getItem(kStored) || '';
-    } catch (error) {
-      return '';
-    }
-  }
-  function save(value) {
-    try {
-      localStorage.setItem(kStored, value);
-    } catch (error) {
-      // Kept for this visit only.
-    }
-  }
   // "two:perfect", or nothing for a person.
-  const stored = load().split(':');
+  const stored = (Module.glimtokKept.get(kStored) || '').split(':');
   if (kSeats.some((choice) => choice[0] === stored[0])) seat.value = stored[0];
   if (kLevels.some((choice) => choice[0] && choice[0] === stored[1])) level.value = stored[1];
   function shown() {
@@ -56,7 +40,7 @@
   }
   for (const select of [level, seat]) {
     select.addEventListener('change', () => {
-      save(level.value ? seat.value + ':' + level.value : '');
+      Module.glimtokKept.set(kStored, level.value ? seat.value + ':' + level.value : '');
       shown();
       tell();
       // The keys are the game's again once the choice is made.

@@ -151,10 +151,11 @@
 
   // Sound (audio.js): allowed from the first key or tap on; silent while muted or hidden.
   const sound = Module.glimtokSound;
-  mute.checked = localStorage.getItem('glimtok.mute') === '1';
+  const kept = Module.glimtokKept;
+  mute.checked = kept.get('glimtok.mute') === '1';
   sound.setMuted(mute.checked);
   mute.addEventListener('change', () => {
-    localStorage.setItem('glimtok.mute', mute.checked ? '1' : '0');
+    kept.set('glimtok.mute', mute.checked ? '1' : '0');
     sound.setMuted(mute.checked);
   });
 
@@ -260,6 +261,7 @@
   // Offline and installable once the site's files are cached (sw.js); from disk there is no
   // worker to be had.
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    // Refused, as with the site's data, the page plays online only.
     addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
   }
 

@@ -229,7 +229,7 @@
   // stun:HOST:PORT, or turn:USER:PASSWORD@HOST:PORT (turns: too).
   function iceServers() {
     const named = new URLSearchParams(location.search).get('ice') ||
-                  localStorage.getItem('glimtok.ice') || '';
+                  Module.glimtokKept.get('glimtok.ice') || '';
     const server = named.trim().match(/^(stuns?|turns?):(?:([^:@]*):([^@]*)@)?([^@\s]+)$/);
     if (!server) return [];
     const [, scheme, username, credential, rest] = server;
@@ -373,9 +373,9 @@
   function joinOnce(id) {
     let joined = {};
     try {
-      joined = JSON.parse(localStorage.getItem(kJoined)) || {};
+      joined = JSON.parse(Module.glimtokKept.get(kJoined)) || {};
     } catch (error) {
-      // Nothing kept, or no storage on this page.
+      // Nothing kept, or not as this page keeps it.
     }
     const now = Date.now() / 1000;
     for (const [known, at] of Object.entries(joined)) {
@@ -386,11 +386,7 @@
                       'once: ask your friend for a new one.');
     }
     joined[id] = now;
-    try {
-      localStorage.setItem(kJoined, JSON.stringify(joined));
-    } catch (error) {
-      // No storage: the host's page still says when the connection cannot be made.
-    }
+    Module.glimtokKept.set(kJoined, JSON.stringify(joined));
   }
 
   async function join(text) {
@@ -841,10 +837,11 @@
         here.addEventListener('click', () => location.assign(location.pathname));
         steps.push(here);
       }
-      const server = element('input', {value: localStorage.getItem('glimtok.ice') || '',
+      const server = element('input', {value: Module.glimtokKept.get('glimtok.ice') || '',
                                        placeholder: 'stun:HOST:PORT or turn:USER:PASSWORD@HOST:PORT',
                                        size: 40});
-      server.addEventListener('change', () => localStorage.setItem('glimtok.ice', server.value));
+      server.addEventListener('change',
+                              () => Module.glimtokKept.set('glimtok.ice', server.value));
       steps.push(element('details', {}, element('summary', {textContent: 'Across networks'}),
                          element('label', {}, 'STUN or TURN server ', server)));
     }
