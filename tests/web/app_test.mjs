@@ -2,14 +2,18 @@
 // The page as an installed app: its manifest and icons, no installability
 // error in Chromium, the title played offline after one visit with the server
 // gone; a page that cannot start (from disk, a failed download, no
-// WebAssembly) says so on the page; and one whose browser refuses the site its
-// data plays all the same and says once that its settings are not kept.
+// WebAssembly) says so on the page; one whose browser refuses the site its
+// data plays all the same and says once that its settings are not kept; and a
+// deploy half done (the new service worker beside old files) never fills the
+// new version's offline cache with an old file, nor runs a page of two versions.
 // Usage: app_test.mjs --site DIR [--chromium PATH]
 // Exit status: 0 all passed, 1 a failure, 77 no Chromium here (skipped).
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { serveSite } from '../../scripts/serve-site.mjs';
+import { fileURLToPath } from 'node:url';
 import { chromiumArguments } from './chromium.mjs';
 
 const options = {chromium: '/usr/bin/chromium'};
@@ -182,6 +186,101 @@ async function siteDataRefused(chromium, faults) {
   }
 }
 
+const here = path.dirname(fileURLToPath(import.meta.url));
+const kPageSources = path.join(here, '../../src/host/web');
+
+// The built site and a next version of it, whose script and WebAssembly differ (a
+// comment, a custom section: the same program in other bytes), finished as the build does.
+function twoVersions(top) {
+  const old = path.join(top, 'old');
+  const next = path.join(top, 'next');
+  fs.cpSync(options.site, old, {recursive: true});
+  fs.cpSync(options.site, next, {recursive: true});
+  fs.appendFileSync(path.join(next, 'glimtok.js'), '\n// the next version\n');
+  fs.appendFileSync(path.join(next, 'glimtok.wasm'),
+                    Buffer.from([0, 8, 7, ...Buffer.from('version')]));
+  const worker = fs.readFileSync(path.join(old, 'sw.js'), 'utf8');
+  const files = worker.match(/const kFiles = \[(.*)\];/)[1].split(', ')
+      .map((name) => name.slice(1, -1)).filter((name) => name !== './');
+  execFileSync(process.execPath, [path.join(kPageSources, 'finish_site.mjs'), next,
+                                  path.join(kPageSources, 'page/sw.js'),
+                                  path.join(kPageSources, 'page/index.html'), ...files]);
+  const version = (folder) => fs.readFileSync(path.join(folder, 'sw.js'), 'utf8')
+      .match(/const kVersion = '(.*)';/)[1];
+  return {old, next, files, oldVersion: version(old), nextVersion: version(next)};
+}
+
+// What the page's origin holds offline: each cache by name, with its glimtok.js.
+const offline = (page) => page.evaluate(async () => {
+  const held = {};
+  for (const name of await caches.keys()) {
+    const script = await (await caches.open(name)).match('glimtok.js');
+    held[name] = script ? await script.text() : null;
+  }
+  return held;
+});
+// Asks the browser to look for a new worker, and waits until it has installed or failed.
+const updated = (page) => page.evaluate(async () => {
+  const registration = await navigator.serviceWorker.getRegistration();
+  await registration.update().catch(() => {});
+  for (let i = 0; i < 200 && registration.installing; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return !registration.installing;
+});
+
+async function halfDeployed(browser, faults) {
+  const top = fs.mkdtempSync(path.join(os.tmpdir(), 'glimtok-deploy-'));
+  const {old, next, files, oldVersion, nextVersion} = twoVersions(top);
+  const live = path.join(top, 'live');
+  fs.cpSync(old, live, {recursive: true});
+  const {server, url} = await serveSite(live);
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(settled, null, {timeout: 10000});
+    await page.waitForFunction(async () => navigator.serviceWorker.controller &&
+        (await caches.keys()).length === 1, null, {timeout: 15000});
+    const oldScript = fs.readFileSync(path.join(old, 'glimtok.js'), 'utf8');
+    const nextScript = fs.readFileSync(path.join(next, 'glimtok.js'), 'utf8');
+
+    // Half the deploy: the next worker, beside the old files.
+    fs.copyFileSync(path.join(next, 'sw.js'), path.join(live, 'sw.js'));
+    if (!await updated(page)) faults.push('the next worker never finished installing');
+    const half = await offline(page);
+    const nextCache = `glimtok-${nextVersion}`;
+    if (half[nextCache] === oldScript) {
+      faults.push('half deployed, the next version\'s cache took the old glimtok.js');
+    } else if (nextCache in half) {
+      faults.push('half deployed, the next version has a cache');
+    }
+    if (half[`glimtok-${oldVersion}`] !== oldScript) {
+      faults.push('half deployed, the old version\'s cache is gone or changed');
+    }
+
+    // The rest of the deploy: now the next version is cached whole, and its own.
+    for (const file of files) fs.copyFileSync(path.join(next, file), path.join(live, file));
+    if (!await updated(page)) faults.push('the whole next version never finished installing');
+    const whole = await offline(page);
+    if (whole[nextCache] !== nextScript) {
+      faults.push(`deployed whole, the next version's cache holds ${
+        whole[nextCache] === oldScript ? 'the old glimtok.js' : 'no glimtok.js of its own'}`);
+    }
+  } catch (error) {
+    faults.push(`half deployed: ${error.message.split('\n')[0]}`);
+  } finally {
+    await context.close();
+  }
+  // No worker between: the next page and script with the old WebAssembly never run.
+  const oldWasm = fs.readFileSync(path.join(old, 'glimtok.wasm'));
+  await cannotStart(browser, url, (context) => context.route('**/glimtok.wasm',
+      (route) => route.fulfill({body: oldWasm, contentType: 'application/wasm'})),
+                    /could not download/, faults);
+  server.close();
+  fs.rmSync(top, {recursive: true, force: true});
+}
+
 async function main() {
   if (!fs.existsSync(options.chromium)) {
     console.log(`SKIP: no Chromium at ${options.chromium}`);
@@ -216,6 +315,7 @@ async function main() {
     await cannotStart(browser, url, (context) => context.route('**/glimtok.js',
                                                                (route) => route.abort()),
                       /could not download/, faults);
+    await halfDeployed(browser, faults);
     // A browser without WebAssembly, as one with it turned off is.
     await cannotStart(browser, url, (context) => context.addInitScript(() => {
       delete globalThis.WebAssembly;

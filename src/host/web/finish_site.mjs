@@ -1,17 +1,34 @@
-// Finishes the site at build time: the service worker with the version of the
-// site's files (a hash of their contents) and their list.
-// Usage: node finish_site.mjs SITE SW_TEMPLATE FILE...
+// Finishes the site at build time: the page, naming the hash of each file it
+// runs, so that it never runs a script and a WebAssembly of two versions; and
+// the service worker, with the version of the site's files (a hash of their
+// contents), their list, and the hash that each must have to be cached.
+// Usage: node finish_site.mjs SITE SW_TEMPLATE PAGE_TEMPLATE FILE...
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 
-const [site, template, ...files] = process.argv.slice(2);
+const [site, workerTemplate, pageTemplate, ...files] = process.argv.slice(2);
+
+// As a request's `integrity` and a script's attribute take it.
+const integrity = (bytes) => 'sha256-' + crypto.createHash('sha256').update(bytes).digest('base64');
+const read = (file) => fs.readFileSync(path.join(site, file));
+
+// The files the page runs, by name, into the page's own script.
+const ran = Object.fromEntries(['glimtok.js', 'glimtok.wasm', 'peer.js']
+    .map((file) => [file, integrity(read(file))]));
+fs.writeFileSync(path.join(site, 'index.html'), fs.readFileSync(pageTemplate, 'utf8')
+    .replace('{/*@INTEGRITY@*/}', JSON.stringify(ran))
+    .replace('@GLIMTOK_JS_INTEGRITY@', ran['glimtok.js']));
 
 const hash = crypto.createHash('sha256');
 for (const file of files) {
   hash.update(file + '\0');
-  hash.update(fs.readFileSync(path.join(site, file)));
+  hash.update(read(file));
 }
-const list = ['./', ...files].map((file) => `'${file}'`).join(', ');
-fs.writeFileSync(path.join(site, 'sw.js'), fs.readFileSync(template, 'utf8')
-    .replace('@VERSION@', hash.digest('hex').slice(0, 16)).replace('@FILES@', list));
+// The page is cached under its folder's address too, which serves index.html.
+const cached = ['./', ...files];
+const hashes = cached.map((file) => integrity(read(file === './' ? 'index.html' : file)));
+const list = (names) => names.map((name) => `'${name}'`).join(', ');
+fs.writeFileSync(path.join(site, 'sw.js'), fs.readFileSync(workerTemplate, 'utf8')
+    .replace('@VERSION@', hash.digest('hex').slice(0, 16)).replace('@FILES@', list(cached))
+    .replace('@HASHES@', list(hashes)));
