@@ -377,7 +377,8 @@ TEST_F(TimedSpeechNotAnswered, LetsEachStopSignalEndTheGameAtOnce) {
     EXPECT_EQ(exit->code, 255);
     EXPECT_EQ(exit->signal, 0);
     if (elapsed_time_checked()) {
-      EXPECT_LT(exit->when - sent, 1s);
+      // SIGTERM and SIGHUP at once; SIGINT at the title's key read, once the window is up.
+      EXPECT_LT(exit->when - sent, signal == SIGINT ? kWindowWithin : 1s);
     }
     // Ctrl+C from outside is the program's Ctrl+Break, taken at its first key read.
     EXPECT_EQ(game.standard_error(), signal == SIGINT ? "^C\n" : "");
