@@ -25,6 +25,9 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev 
 # speech-dispatcher (with libspeechd, which --speak loads) for the window's speech, whose
 # test runs a dispatcher of its own.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang clang-format clang-tidy libclang-rt-14-dev desktop-file-utils groff-base mandoc appstream dpkg-dev lintian openbox "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs speech-dispatcher libspeechd2)
+# Debian 12's own Node (18) for a second run of the browser tests where the machine's
+# node is another (scripts/test-web-on-node18): the modules it loads from /usr/share/nodejs.
+NODE18_PACKAGES=(node-acorn node-cjs-module-lexer node-undici)
 # npm: Debian's, unless the machine's node came with an npm of its own, which Debian's
 # package would conflict with.
 command -v npm >/dev/null || TEST_PACKAGES+=(npm)

@@ -308,9 +308,15 @@ async function main() {
                       /could not download/, faults);
     // A server that does not know the WebAssembly's type.
     await starts(browser, url, (context) => context.route('**/glimtok.wasm', async (route) => {
-      const response = await route.fetch();
-      await route.fulfill({response, headers: {...response.headers(),
-                                               'content-type': 'application/octet-stream'}});
+      // A request still on its way when the context closes goes with it (the page has
+      // started by then, or the check has failed on its own).
+      try {
+        const response = await route.fetch();
+        await route.fulfill({response, headers: {...response.headers(),
+                                                 'content-type': 'application/octet-stream'}});
+      } catch (error) {
+        if (!/disposed|closed/.test(error.message)) throw error;
+      }
     }), 'the WebAssembly served as application/octet-stream', faults);
     await cannotStart(browser, url, (context) => context.route('**/glimtok.js',
                                                                (route) => route.abort()),
