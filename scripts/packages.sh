@@ -4,8 +4,9 @@
 # with pkg-config) to ask a compositor for a seat, the Hershey fonts that the
 # converter turns into the program's stroked fonts, and libdecor's drawing plugin,
 # without which SDL's window has no title bar under a compositor that leaves
-# decorations to its clients (a recommended package, which the install step skips).
-BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev hershey-fonts-data libdecor-0-plugin-1-cairo)
+# decorations to its clients (a recommended package, which the install step skips),
+# and FFmpeg's libraries for the replay tool's --video (a build without them refuses it).
+BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev hershey-fonts-data libdecor-0-plugin-1-cairo libavformat-dev libavcodec-dev)
 # The web page (./play --web): the WebAssembly compiler, and node for its tools and the
 # local server.
 WEB_PACKAGES=(emscripten binaryen nodejs)
@@ -23,8 +24,9 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev 
 # web page's with Chromium and npm for the browser tests' driver, weston and Mesa's
 # software renderer for the game on Wayland, xdg-user-dir for the screenshots' folder, and
 # speech-dispatcher (with libspeechd, which --speak loads) for the window's speech, whose
-# test runs a dispatcher of its own.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang clang-format clang-tidy libclang-rt-14-dev desktop-file-utils groff-base mandoc appstream dpkg-dev lintian openbox "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs speech-dispatcher libspeechd2)
+# test runs a dispatcher of its own, and FFmpeg's ffprobe and ffmpeg, which decode the
+# replay tool's videos.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xdotool x11-apps valgrind clang clang-format clang-tidy libclang-rt-14-dev desktop-file-utils groff-base mandoc appstream dpkg-dev lintian openbox "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs speech-dispatcher libspeechd2 ffmpeg)
 # Debian 12's own Node (18) for a second run of the browser tests where the machine's
 # node is another (scripts/test-web-on-node18): the modules it loads from /usr/share/nodejs.
 NODE18_PACKAGES=(node-acorn node-cjs-module-lexer node-undici)

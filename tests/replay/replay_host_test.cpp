@@ -73,6 +73,49 @@ INSTANTIATE_TEST_SUITE_P(
             "3abxx", {key(0), key(0), delay(0), key(50), delay(50), key(100), key(100)}, 100, 0},
         SequenceCase{"", {}, 0, 3}, SequenceCase{"a", {key(0)}, 0, 3}));
 
+class PacedSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
+
+// At their pace (--pace), keys come when their waits say, counted from one key's
+// moment to the next as --watch types them: a key read waits on the clock
+// for its key, and a key that comes during a delay is read at its end.
+TEST_P(PacedSequenceTest, KeysComeAfterTheirWaits) {
+  ReplayOptions options;
+  options.pace = true;
+  const ReplayResult result = RunScript(GetParam().script, options);
+  EXPECT_EQ(moments(result.snapshots), GetParam().snapshots);
+  EXPECT_EQ(result.final_screen.virtual_ms, GetParam().final_ms);
+  EXPECT_EQ(result.exit_code, GetParam().exit_code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, PacedSequenceTest,
+    ::testing::Values(SequenceCase{"{Wait 1000}3\n{Wait 500}a\n{Wait 200}x\n{Wait 300}x",
+                                   {key(1000), key(1500), delay(1500), key(1700), key(2000)},
+                                   2000,
+                                   0},
+                      // x comes 20 ms into the 50 ms click, the second x with it.
+                      SequenceCase{"{Wait 1000}3{Wait 500}a{Wait 20}x{Wait 0}x",
+                                   {key(1000), key(1500), delay(1500), key(1550), key(1550)},
+                                   1550,
+                                   0},
+                      // Ctrl+Break during the click acts at the read after it.
+                      SequenceCase{"{Wait 100}3{Wait 100}a{Wait 10}{CtrlBreak}",
+                                   {key(100), key(200), delay(200)},
+                                   250,
+                                   255},
+                      SequenceCase{"{Wait 100}3", {key(100)}, 100, 3},
+                      // Without waits, as a script typed at once.
+                      SequenceCase{"3axx", {key(0), key(0), delay(0), key(50), key(50)}, 50, 0}));
+
+TEST(ReplayHostTest, PacedSpeakerEventsIncludeTheWaits) {
+  ReplayOptions options;
+  options.pace = true;
+  const ReplayResult result = RunScript("{Wait 700}3{Wait 300}a{Wait 400}b{Wait 5}xx", options);
+  EXPECT_EQ(glimtok::testing::SpeakerLogLines(result.speaker),
+            (std::vector<std::string>{"1000 tone 50", "1000 delay 50", "1050 stop", "1400 tone 50",
+                                      "1400 delay 50", "1450 stop"}));
+}
+
 TEST(ReplayHostTest, SpeakerEventsFollowTheVirtualClock) {
   const ReplayResult result = RunScript("3abxx");
   const std::vector<SpeakerEvent> expected = {

@@ -7,12 +7,12 @@ namespace glimtok::record {
 
 void SpeakerWave::set_frequency(std::uint64_t at_ms, std::uint32_t frequency_hz) {
   // Rendered up to the change first, so that only one change is ever pending.
-  render_to(sample_at_ms(at_ms));
-  tone_.schedule(sample_at_ms(at_ms), frequency_hz);
+  render_to(sample_at_ms(at_ms, sample_rate_));
+  tone_.schedule(sample_at_ms(at_ms, sample_rate_), frequency_hz);
 }
 
 void SpeakerWave::run_until(std::uint64_t end_ms) {
-  render_to(sample_at_ms(end_ms));
+  render_to(sample_at_ms(end_ms, sample_rate_));
 }
 
 void SpeakerWave::render_to(std::uint64_t end_sample) {

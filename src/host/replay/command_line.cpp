@@ -84,6 +84,21 @@ ValueRefusal set_seed(CommandLine& line, std::string_view text) {
   return {};
 }
 
+ValueRefusal set_video(CommandLine& line, std::string_view file) {
+  line.video = file;
+  return {};
+}
+
+ValueRefusal set_video_size(CommandLine& line, std::string_view text) {
+  const auto size = record::parse_video_size(text);
+  if (!size) {
+    return "WxH, even numbers from " + std::to_string(record::kMinVideoSide) + " to " +
+           std::to_string(record::kMaxVideoSide);
+  }
+  line.video_size = *size;
+  return {};
+}
+
 // The one argument, the key script; kept as given until the options are all read.
 std::optional<std::string> set_keys(CommandLine& line, std::string_view keys) {
   if (line.keys_given) return "one key script only, but another came: " + std::string(keys);
@@ -92,8 +107,13 @@ std::optional<std::string> set_keys(CommandLine& line, std::string_view keys) {
   return std::nullopt;
 }
 
-constexpr std::array<host::OptionRow<CommandLine>, 11> kOptions = {{
+constexpr std::array<host::OptionRow<CommandLine>, 14> kOptions = {{
     {"--out", "DIR", "snapshots at key reads and delays, and sound, into DIR", &set_out},
+    {"--video", "FILE", "the run as a video with its sound: .webm, .mp4 or .mkv (lossless)",
+     &set_video},
+    {"--video-size", "WxH", "the video's size (960x720 if not given)", &set_video_size},
+    {"--pace", "", "keys after their {Wait N}, as a recording was played",
+     &set_flag<&CommandLine::pace>},
     {"--refuse-font", "NAME", "damage that font, so that its registration is refused",
      &set_refused_font},
     {"--refuse-driver", "NAME", "damage that driver likewise", &set_refused_driver},

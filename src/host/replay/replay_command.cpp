@@ -11,6 +11,7 @@
 #include "host/replay/command_line.h"
 #include "host/replay/record_folder.h"
 #include "host/replay/replay.h"
+#include "host/replay/video_record.h"
 
 namespace glimtok::replay {
 using host::write_all;
@@ -69,6 +70,7 @@ int replay_command(std::span<const std::string_view> args) {
   options.no_graphics_after = line.no_graphics_after;
   options.opponent = line.opponent;
   options.seed = line.seed;
+  options.pace = line.pace;
   options.output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
   options.on_write = [](bool error_stream, std::string_view bytes) {
     return write_all(error_stream ? STDERR_FILENO : STDOUT_FILENO, bytes);
@@ -88,14 +90,35 @@ int replay_command(std::span<const std::string_view> args) {
     options.on_speaker = [](const SpeakerEvent&) {};
   }
 
+  std::unique_ptr<VideoRecord> video;
+  if (line.video) {
+    auto opened = VideoRecord::open(*line.video, line.video_size);
+    if (auto* error = std::get_if<std::string>(&opened)) return refuse(*error, false);
+    video = std::get<std::unique_ptr<VideoRecord>>(std::move(opened));
+    options.on_present = [&](std::uint64_t virtual_ms, const machine::VideoMemory& screen) {
+      video->present(virtual_ms, screen);
+    };
+    options.on_speaker = [&, to_record = options.on_speaker](const SpeakerEvent& event) {
+      to_record(event);
+      video->speaker(event);
+    };
+  }
+
   const ReplayResult result = run_replay(options);
+  bool whole = true;
   if (record) {
     if (auto failure = record->finish(result.final_screen)) {
       write_all(STDERR_FILENO, std::string(kName) + "record: " + *failure + "\n");
-      return kRecordFailedExitCode;
+      whole = false;
     }
   }
-  return result.exit_code;
+  if (video) {
+    if (auto failure = video->finish(result.final_screen)) {
+      write_all(STDERR_FILENO, std::string(kName) + "video: " + *failure + "\n");
+      whole = false;
+    }
+  }
+  return whole ? result.exit_code : kRecordFailedExitCode;
 }
 
 }  // namespace glimtok::replay

@@ -1,5 +1,6 @@
 #include "host/replay/replay_host.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "host/common/script_typing.h"
@@ -18,7 +19,9 @@ void ReplayHost::start() {
 }
 
 void ReplayHost::offer_next_key() {
-  if (opponent_) {
+  if (options_.pace) {
+    press_due_keys();
+  } else if (opponent_) {
     press_ctrl_breaks();
   } else {
     type_next_key();
@@ -40,6 +43,27 @@ void ReplayHost::press_ctrl_breaks() {
   }
 }
 
+std::optional<std::uint64_t> ReplayHost::press_due_keys() {
+  while (auto next = take_key()) {
+    const std::uint64_t due_ms = last_due_ms_ + next->wait_ms;
+    if (due_ms > now_ms_ || machine_.keyboard.size() == machine::KeyBuffer::kCapacity) {
+      looked_at_ = next;
+      return due_ms;
+    }
+    last_due_ms_ = due_ms;
+    if (next->ctrl_break) {
+      machine_.ctrl_break = true;
+    } else {
+      machine_.keyboard.push(next->key);
+    }
+  }
+  return std::nullopt;
+}
+
+void ReplayHost::present() {
+  if (options_.on_present) options_.on_present(now_ms_, machine_.video);
+}
+
 void ReplayHost::type_next_key() {
   host::type_next_script_key(machine_, [this] { return take_key(); });
 }
@@ -53,14 +77,23 @@ void ReplayHost::finish() {
 }
 
 void ReplayHost::wait_for_key() {
+  present();
   if (opponent_) {
     if (const auto letter = opponent_->move(host::words_of(words_.on_show()))) {
       machine_.keyboard.push(machine::character_key(static_cast<std::uint8_t>(*letter)));
       return;
     }
   }
-  // Keys are typed as the one before is read, so an empty buffer here means none is left.
-  type_next_key();
+  if (options_.pace) {
+    // The buffer is empty, so the next key waits only for its time.
+    if (const auto due_ms = press_due_keys()) {
+      now_ms_ = std::max(now_ms_, *due_ms);
+      press_due_keys();
+    }
+  } else {
+    // Keys are typed as the one before is read, so an empty buffer here means none is left.
+    type_next_key();
+  }
   if (!machine_.keyboard.empty() || machine_.ctrl_break) return;
   result_.script_ended = true;
   write(machine::Stream::Error, "glimtok-replay: key script ended\n");
@@ -69,6 +102,10 @@ void ReplayHost::wait_for_key() {
 
 void ReplayHost::key_read() {
   take_snapshot(SnapshotKind::Key);
+  if (options_.pace) {
+    press_due_keys();
+    return;
+  }
   // The second read of a key without a character takes no buffer entry: the key typed
   // after the first read is still waiting then.
   if (machine_.keyboard.empty()) offer_next_key();
@@ -76,8 +113,10 @@ void ReplayHost::key_read() {
 
 void ReplayHost::delay(std::uint32_t delay_ms) {
   take_snapshot(SnapshotKind::Delay);
+  present();
   report({SpeakerEvent::Kind::Delay, now_ms_, delay_ms});
   now_ms_ += delay_ms;
+  if (options_.pace) press_due_keys();
 }
 
 void ReplayHost::speaker_changed() {

@@ -12,6 +12,7 @@
 #include "host/common/key_script_file.h"
 #include "host/common/opponent.h"
 #include "host/common/option_reader.h"
+#include "host/record/video_file.h"
 
 namespace glimtok::replay {
 
@@ -31,6 +32,9 @@ struct CommandLine {
   std::optional<std::uint32_t> no_graphics_after;
   std::optional<host::OpponentChoice> opponent;
   std::uint64_t seed = 1;
+  std::optional<std::filesystem::path> video;
+  record::VideoSize video_size;
+  bool pace = false;
   bool help = false;
   bool version = false;
 };

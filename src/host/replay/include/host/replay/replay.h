@@ -65,6 +65,13 @@ struct ReplayOptions {
   // turn, its move comes before the script's next key. Casual play draws from the seed.
   std::optional<host::OpponentChoice> opponent;
   std::uint64_t seed = 1;
+  // Keys at the pace of their {Wait N} marks, as --watch types them: each
+  // pressed when its time comes, the clock running on through a key read until
+  // then. Otherwise each key is typed as the one before is read, at no cost of time.
+  bool pace = false;
+  // Receives the screen whenever a window would present it: when the program
+  // begins to wait for a key, and at the start of each delay.
+  std::function<void(std::uint64_t virtual_ms, const machine::VideoMemory& video)> on_present;
 };
 
 struct ReplayResult {

@@ -49,6 +49,10 @@ class ReplayHost : public machine::Host {
   void offer_next_key();
   // The script's next key, the one looked at first.
   std::optional<host::ScriptKey> take_key();
+  // With keys at their pace: every key whose time has come, as far as the buffer
+  // takes them, and when the next is due (nothing once the script is all typed).
+  std::optional<std::uint64_t> press_due_keys();
+  void present();
   void take_snapshot(SnapshotKind kind);
   void report(SpeakerEvent event);
 
@@ -59,6 +63,8 @@ class ReplayHost : public machine::Host {
   host::CompactKeyScript::Reader remaining_;
   std::optional<host::ScriptKey> looked_at_;
   std::uint64_t now_ms_ = 0;
+  // With keys at their pace: when the last key pressed was due.
+  std::uint64_t last_due_ms_ = 0;
   std::uint32_t graphics_openings_ = 0;
   std::optional<host::Opponent> opponent_;
 };
