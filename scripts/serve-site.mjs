@@ -67,9 +67,13 @@ function open(root, url) {
     return {status: 400};
   }
   if (!name.startsWith('/') || name.includes('\0')) return {status: 400};
+  const wanted = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
   let fd;
   try {
-    fd = fs.openSync(path.join(root, name.endsWith('/') ? name + 'index.html' : name), kOpenFlags);
+    // Nothing outside is opened while the folder stands still (a device that a link
+    // names could act on being opened); the check of what was opened is the one that holds.
+    if (!fs.realpathSync(wanted).startsWith(root + path.sep)) return {status: 404};
+    fd = fs.openSync(wanted, kOpenFlags);
   } catch {
     // Gone, never there, or no way to it: not found alike.
     return {status: 404};

@@ -5,7 +5,7 @@
 // swapped under the same name; validators and gzip; the command
 // keeps its port from run to run and moves, saying so, only when it is taken.
 // Usage: serve_site_test.mjs   Exit status: 0 all passed, 1 a failure.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
@@ -180,6 +180,19 @@ async function main() {
     if (plain.headers['content-encoding'] || plain.body.toString() !== kScript) {
       faults.push('glimtok.js without gzip asked for was not sent as it is');
     }
+
+    // A link to a FIFO outside: 404, and never opened, which a writer waiting on it would see.
+    execFileSync('mkfifo', [path.join(top, 'fifo')]);
+    fs.symlinkSync(path.join(top, 'fifo'), path.join(site, 'fifo'));
+    const writer = spawn('sh', ['-c', 'echo opened > "$0"', path.join(top, 'fifo')]);
+    const writerEnded = new Promise((resolve) => writer.on('exit', () => resolve(true)));
+    const fifo = await request(port, 'GET', '/fifo');
+    if (fifo.status !== 404) faults.push(`a link to a FIFO outside is ${fifo.status}, not 404`);
+    const opened = await Promise.race([writerEnded,
+                                       new Promise((resolve) => setTimeout(resolve, 300, false))]);
+    if (opened) faults.push('a FIFO outside the site, named by a link inside, was opened');
+    writer.kill();
+    fs.unlinkSync(path.join(site, 'fifo'));
 
     const race = await swapRace(port);
     const asked = race.inside + race.missing + race.outside + race.other.length;
