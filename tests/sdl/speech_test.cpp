@@ -315,14 +315,31 @@ constexpr auto kWindowWithin = 3s;
 // The farewell, after x at the title, within this long.
 constexpr auto kExitWithin = 3s;
 
+// The display's environment, with speech at the dispatcher and no sound card.
+Environment SpeakingTo(const VirtualDisplay& display, const MadeDispatcher& dispatcher) {
+  Environment environment = display.environment();
+  environment["SPEECHD_ADDRESS"] = dispatcher.address();
+  environment["SDL_AUDIODRIVER"] = "dummy";
+  return environment;
+}
+
+// The game, asked to leave at `pressed`, has said farewell and ended well within its time.
+void ExpectFarewellSoonAfter(ChildProcess& game, std::chrono::steady_clock::time_point pressed) {
+  const auto exit = game.wait(10s);
+  ASSERT_TRUE(exit.has_value()) << "the keys did not end the game";
+  EXPECT_EQ(exit->code, 0);
+  if (elapsed_time_checked()) {
+    EXPECT_LT(exit->when - pressed, kExitWithin);
+  }
+  EXPECT_TRUE(game.standard_output().starts_with("Thanks for playing GlimTok!!!\n"));
+}
+
 TEST_P(TimedSpeechNotAnswered, LeavesTheWindowAndItsKeysAsTheyAreAndSaysSoOnce) {
   const UnansweredCase& c = GetParam();
   MadeDispatcher dispatcher(socket(), c.answers);
   VirtualDisplay display(1024, 768);
-  Environment environment = display.environment();
-  environment["SPEECHD_ADDRESS"] = dispatcher.address();
-  environment["SDL_AUDIODRIVER"] = "dummy";
-  ChildProcess game({{GLIMTOK_PROGRAM, "--speak", "--mute", "--quit-at-end"}, environment});
+  ChildProcess game(
+      {{GLIMTOK_PROGRAM, "--speak", "--mute", "--quit-at-end"}, SpeakingTo(display, dispatcher)});
   const std::string window = display.find_window({"--name", "Glim-Tok"}, 10s);
   ASSERT_FALSE(window.empty()) << game.standard_error();
   const auto up = std::chrono::steady_clock::now();
@@ -334,13 +351,7 @@ TEST_P(TimedSpeechNotAnswered, LeavesTheWindowAndItsKeysAsTheyAreAndSaysSoOnce) 
   EXPECT_EQ(game.standard_error(), c.line);
   const auto pressed = std::chrono::steady_clock::now();
   RunCommand({{"xdotool", "key", "--window", window, "x"}, display.environment()});
-  const auto exit = game.wait(10s);
-  ASSERT_TRUE(exit.has_value()) << "x at the title did not end the game";
-  EXPECT_EQ(exit->code, 0);
-  if (elapsed_time_checked()) {
-    EXPECT_LT(exit->when - pressed, kExitWithin);
-  }
-  EXPECT_TRUE(game.standard_output().starts_with("Thanks for playing GlimTok!!!\n"));
+  ExpectFarewellSoonAfter(game, pressed);
   EXPECT_EQ(game.standard_error(), c.line);
   EXPECT_GE(dispatcher.connections(), 1);
 }
@@ -362,13 +373,12 @@ TEST_F(TimedSpeechNotAnswered, LetsEachStopSignalEndTheGameAtOnce) {
     SCOPED_TRACE(::strsignal(signal));
     MadeDispatcher dispatcher(socket(), Answers::Never);
     VirtualDisplay display(1024, 768);
-    Environment environment = display.environment();
-    environment["SPEECHD_ADDRESS"] = dispatcher.address();
-    environment["SDL_AUDIODRIVER"] = "dummy";
-    ChildProcess game({{GLIMTOK_PROGRAM, "--speak", "--mute", "--quit-at-end"}, environment});
+    ChildProcess game(
+        {{GLIMTOK_PROGRAM, "--speak", "--mute", "--quit-at-end"}, SpeakingTo(display, dispatcher)});
     // Sent while the connection waits for its handshake.
-    for (int i = 0; i < 100 && dispatcher.connections() == 0; ++i)
+    for (int i = 0; i < 100 && dispatcher.connections() == 0; ++i) {
       std::this_thread::sleep_for(10ms);
+    }
     ASSERT_EQ(dispatcher.connections(), 1) << game.standard_error();
     const auto sent = std::chrono::steady_clock::now();
     game.send(signal);
@@ -389,10 +399,8 @@ TEST_F(TimedSpeechNotAnswered, LetsEachStopSignalEndTheGameAtOnce) {
 TEST_F(TimedSpeechNotAnswered, OnScrollLockLeavesTheKeysAsTheyAre) {
   MadeDispatcher dispatcher(socket(), Answers::ButNotTexts);
   VirtualDisplay display(1024, 768);
-  Environment environment = display.environment();
-  environment["SPEECHD_ADDRESS"] = dispatcher.address();
-  environment["SDL_AUDIODRIVER"] = "dummy";
-  ChildProcess game({{GLIMTOK_PROGRAM, "--mute", "--quit-at-end"}, environment});
+  ChildProcess game(
+      {{GLIMTOK_PROGRAM, "--mute", "--quit-at-end"}, SpeakingTo(display, dispatcher)});
   const std::string window = display.find_window({"--name", "Glim-Tok"}, 10s);
   ASSERT_FALSE(window.empty()) << game.standard_error();
   std::this_thread::sleep_for(300ms);
@@ -403,13 +411,7 @@ TEST_F(TimedSpeechNotAnswered, OnScrollLockLeavesTheKeysAsTheyAre) {
   const auto pressed = std::chrono::steady_clock::now();
   RunCommand({{"xdotool", "key", "--window", window, "--delay", "150", "3", "x", "x"},
               display.environment()});
-  const auto exit = game.wait(10s);
-  ASSERT_TRUE(exit.has_value()) << "the keys after Scroll Lock did not end the game";
-  EXPECT_EQ(exit->code, 0);
-  if (elapsed_time_checked()) {
-    EXPECT_LT(exit->when - pressed, kExitWithin);
-  }
-  EXPECT_TRUE(game.standard_output().starts_with("Thanks for playing GlimTok!!!\n"));
+  ExpectFarewellSoonAfter(game, pressed);
 }
 
 }  // namespace
