@@ -550,6 +550,34 @@ async function hostile(browser, url, faults) {
   await guest.context.close();
 }
 
+// The panel on the narrowest phones, in each of its states: nothing beyond either side, and
+// no style of its own put into the page (the stylesheet holds them all).
+async function narrowPanel(browser, url, faults) {
+  for (const [width, height, scale] of [[320, 568, 2], [390, 844, 3]]) {
+    const context = await browser.newContext({viewport: {width, height},
+                                              deviceScaleFactor: scale, hasTouch: true,
+                                              isMobile: true});
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(settled, null, {timeout: 10000});
+    const outside = () => [...document.querySelectorAll('#bar, #bar *')].filter((shown) => {
+      const box = shown.getBoundingClientRect();
+      return box.width && (box.left < 0 || box.right > innerWidth);
+    }).map((shown) => `${shown.tagName} "${shown.textContent.slice(0, 20)}"`);
+    for (const [state, act] of [['idle', () => page.tap('#elsewhere')],
+                                ['inviting', () => page.evaluate(() => glimtok.invite())]]) {
+      await act();
+      await page.waitForSelector('#peer button');
+      const seen = await page.evaluate(outside);
+      if (seen.length) faults.push(`${width} px, ${state}: beyond the screen: ${seen.join(', ')}`);
+    }
+    if (await page.evaluate(() => document.querySelectorAll('style, #peer [style]').length)) {
+      faults.push(`${width} px: the panel put a style of its own into the page`);
+    }
+    await context.close();
+  }
+}
+
 async function main() {
   const {chromium, status} = await chromiumForSite(options, 'peer.js');
   if (!chromium) return status;
@@ -566,6 +594,7 @@ async function main() {
   try {
     await run(browser, url, faults, figures);
     await hostile(browser, url, faults);
+    await narrowPanel(browser, url, faults);
   } catch (error) {
     faults.push(error.message.split('\n')[0]);
   } finally {

@@ -16,9 +16,13 @@ const read = (file) => fs.readFileSync(path.join(site, file));
 // The files the page runs, by name, into the page's own script.
 const ran = Object.fromEntries(['glimtok.js', 'glimtok.wasm', 'peer.js']
     .map((file) => [file, integrity(read(file))]));
+// peer.js imports its modules: each is checked through the page's import map.
+const modules = Object.fromEntries(files.filter((file) => /^peer_.*\.js$/.test(file))
+    .map((file) => [`./${file}`, integrity(read(file))]));
 fs.writeFileSync(path.join(site, 'index.html'), fs.readFileSync(pageTemplate, 'utf8')
     .replace('{/*@INTEGRITY@*/}', JSON.stringify(ran))
-    .replace('@GLIMTOK_JS_INTEGRITY@', ran['glimtok.js']));
+    .replace('@GLIMTOK_JS_INTEGRITY@', ran['glimtok.js'])
+    .replace('{"integrity": {}}', JSON.stringify({integrity: modules})));
 
 const hash = crypto.createHash('sha256');
 for (const file of files) {

@@ -252,7 +252,7 @@
   let peer = null;
   const withPeer = (name) => (...args) => (peer = peer || new Promise((resolve, reject) => {
     document.head.append(Object.assign(document.createElement('script'), {
-      src: 'peer.js', integrity: glimtokIntegrity['peer.js'] || '',
+      type: 'module', src: 'peer.js', integrity: glimtokIntegrity['peer.js'] || '',
       onload: () => resolve(Module.glimtokPeer), onerror: reject}));
   })).then((code) => code[name](...args));
   handle.peer = 'none';
