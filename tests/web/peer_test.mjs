@@ -526,6 +526,37 @@ async function hostile(browser, url, faults) {
     faults.push(`the guest played ${JSON.stringify(heard)} for 50 Hz for 50 ms`);
   }
 
+  // A host that would load its guest: a message of 10,000 lines (190 KB), cues sent far
+  // faster than they play, a log without end. Each is dropped and counted beyond its bound.
+  const lines = (count, from) => Array.from({length: count}, (_, i) => `${from + i} stop`);
+  const flooded = [
+    ['a message of 10,000 lines', [JSON.stringify({log: lines(10000, 1e6)})], 1, 0],
+    ['a second of tone sent 50 times at once',
+     Array.from({length: 50}, (_, i) => JSON.stringify({log: [`${2e6 + 1000 * i} tone 440`,
+                                                             `${2e6 + 1000 * i} delay 1000`]})),
+     40, 4 * 48000],
+    ['300 messages of 256 lines', Array.from({length: 300}, (_, i) =>
+      JSON.stringify({log: lines(256, 3e6 + 256 * i), past: true})), 40, 0],
+  ];
+  for (const [what, messages, dropped, samples] of flooded) {
+    await guest.evaluate(() => (window.sound = []));
+    const before = await guest.evaluate(() => [glimtok.peerMessages.dropped,
+                                               glimtok.speakerLog().length]);
+    await host.evaluate((sent) => sent.forEach((message) => window.made.send(message)), messages);
+    await guest.waitForFunction((count) => glimtok.peerMessages.dropped >= count,
+                                before[0] + dropped, {timeout: 5000}).catch(() => {});
+    await guest.waitForTimeout(200);
+    const after = await guest.evaluate(() => ({
+      dropped: glimtok.peerMessages.dropped, log: glimtok.speakerLog().length,
+      samples: window.sound.reduce((sum, piece) => sum + (piece.samples || 0), 0),
+      says: document.querySelector('#peer [role=status]').textContent}));
+    if (after.dropped - before[0] < dropped || after.log > 1 << 16 ||
+        after.samples > samples || !/refused/.test(after.says)) {
+      faults.push(`${what}: ${after.dropped - before[0]} dropped, the log ${before[1]} lines ` +
+                  `then ${after.log}, ${after.samples} samples scheduled, "${after.says}"`);
+    }
+  }
+
   // A host that asks for a tone of a quarter of an hour: no such wave is written out.
   await guest.evaluate(() => (window.sound = []));
   await host.evaluate(() => window.made.send(JSON.stringify({log: ['60 tone 440',
@@ -547,6 +578,65 @@ async function hostile(browser, url, faults) {
   for (const page of [host, guest]) {
     if (page.errors.length) faults.push(`page errors: ${page.errors.join('; ')}`);
   }
+  await guest.context.close();
+}
+
+// Every piece of sound that a page hands to Web Audio, on a clock of our own at `rate`:
+// whether it loops, and its samples.
+function recordSamples(rate) {
+  const audio = Module.glimtokAudio;
+  window.pieces = [];
+  audio.now = () => Math.round(performance.now() * rate / 1000);
+  audio.rate = () => rate;
+  audio.play = (samples, start, loop) => window.pieces.push({loop, wave: Array.from(samples)});
+}
+
+// One speaker log, two pages: a whole match, its clicks and its fanfare, gives the guest
+// the very samples that the host's own program gave its page, and both are the replay
+// tool's speaker.wav, a sounding delay at a time.
+async function sameSound(browser, url, faults) {
+  const host = await openPage(browser, url);
+  const guest = await openPage(browser, url);
+  await host.waitForFunction(settled, null, {timeout: 10000});
+  await guest.waitForFunction(settled, null, {timeout: 10000});
+  const script = '1CcHObGNaFMEdLKJi';
+  const record = replay(options.replay, script);
+  for (const page of [host, guest]) await page.evaluate(recordSamples, record.speakerRate);
+  const answer = await guest.evaluate((given) => glimtok.join(given),
+                                      await host.evaluate(() => glimtok.invite()));
+  await host.evaluate((given) => glimtok.accept(given), answer);
+  await guest.waitForFunction(() => glimtok.peer === 'connected', null, {timeout: 5000});
+  await host.evaluate((keys) => glimtok.type(keys), script);
+  await shows(host, 'the host', script, faults);
+  await shows(guest, 'the guest', script, faults);
+  const [played, heard] = await Promise.all([host, guest].map((page) =>
+    page.evaluate(() => window.pieces)));
+  const wanted = [];
+  let sounding = false;
+  for (const [ms, kind, value] of record.speakerLog.map((line) => line.split(' '))) {
+    if (kind !== 'delay') {
+      sounding = kind === 'tone';
+    } else if (sounding) {
+      const at = (ms * record.speakerRate) / 1000;
+      // The file's wave is louder than the page's: only its shape is compared.
+      const wave = Array.from(record.speakerSamples.subarray(
+          at, at + (value * record.speakerRate) / 1000), Math.sign);
+      wanted.push(JSON.stringify({loop: false, wave}));
+    }
+  }
+  const shape = (piece) => JSON.stringify({loop: piece.loop, wave: piece.wave.map(Math.sign)});
+  if (JSON.stringify(played) !== JSON.stringify(heard)) {
+    faults.push('the guest\'s samples are not the host\'s');
+  }
+  const seen = [played, heard].map((pieces) => pieces.map(shape));
+  for (const [who, pieces] of [['host', seen[0]], ['guest', seen[1]]]) {
+    const differs = wanted.findIndex((piece, i) => piece !== pieces[i]);
+    if (differs >= 0 || pieces.length !== wanted.length) {
+      faults.push(`the ${who} played ${pieces.length} pieces of sound for the replay's ` +
+                  `${wanted.length} sounding delays; piece ${differs} differs`);
+    }
+  }
+  await host.context.close();
   await guest.context.close();
 }
 
@@ -595,6 +685,7 @@ async function main() {
     await run(browser, url, faults, figures);
     await hostile(browser, url, faults);
     await narrowPanel(browser, url, faults);
+    await sameSound(browser, url, faults);
   } catch (error) {
     faults.push(error.message.split('\n')[0]);
   } finally {

@@ -16,6 +16,15 @@ export function replay(tool, script) {
     speakerLog: fs.readFileSync(path.join(folder, 'speaker.log'), 'utf8').split('\n')
                     .filter(Boolean),
   };
+  // The speaker's samples (16-bit mono) from the data chunk of speaker.wav.
+  const wave = fs.readFileSync(path.join(folder, 'speaker.wav'));
+  for (let at = 12; at + 8 <= wave.length; at += 8 + wave.readUInt32LE(at + 4)) {
+    if (wave.toString('latin1', at, at + 4) !== 'data') continue;
+    const data = wave.subarray(at + 8, at + 8 + wave.readUInt32LE(at + 4));
+    result.speakerSamples = Int16Array.from({length: data.length / 2},
+                                            (_, i) => data.readInt16LE(2 * i));
+  }
+  result.speakerRate = wave.readUInt32LE(24);
   fs.rmSync(folder, {recursive: true, force: true});
   return result;
 }

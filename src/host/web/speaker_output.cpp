@@ -28,7 +28,12 @@ std::uint64_t SpeakerOutput::stream_sample(Clock::time_point time) const {
   return host::sample_at(time, anchor_time_, anchor_sample_, sample_rate_hz_);
 }
 
-void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Moment when) {
+std::uint64_t SpeakerOutput::position_at(std::uint64_t log_ms) const {
+  return (std::max(log_ms, base_ms_) - base_ms_) * sample_rate_hz_ / 1000;
+}
+
+void SpeakerOutput::change(std::uint32_t frequency_hz, std::uint64_t log_ms,
+                           host::ProgramClock::Moment when) {
   const std::uint32_t previous_hz = frequency_hz_;
   frequency_hz_ = frequency_hz;
   if (looping_ && generator_) {
@@ -36,6 +41,7 @@ void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Momen
     const std::uint64_t cut = std::max(stream_sample(when.time), base_sample_);
     audio_cut(static_cast<double>(cut));
     base_sample_ = cut;
+    base_ms_ = log_ms;
     generator_.emplace(sample_rate_hz_, kAmplitude);
     generator_->schedule(0, previous_hz);
   }
@@ -57,10 +63,10 @@ void SpeakerOutput::change(std::uint32_t frequency_hz, host::ProgramClock::Momen
   if (previous_hz == 0) {
     // Out of silence the wave starts afresh, so the silence before it need not be rendered.
     base_sample_ = std::max(stream_sample(when.time), played_until_);
+    base_ms_ = log_ms;
     generator_.emplace(sample_rate_hz_, kAmplitude);
   }
-  generator_->schedule(std::max(stream_sample(when.time), base_sample_) - base_sample_,
-                       frequency_hz);
+  generator_->schedule(position_at(log_ms), frequency_hz);
 }
 
 void SpeakerOutput::play(std::uint64_t end_sample, bool loop) {
@@ -73,9 +79,9 @@ void SpeakerOutput::play(std::uint64_t end_sample, bool loop) {
   played_until_ = end_sample;
 }
 
-void SpeakerOutput::hold_until(Clock::time_point until) {
+void SpeakerOutput::hold_until(std::uint64_t until_ms) {
   if (!generator_ || frequency_hz_ == 0) return;
-  play(stream_sample(until), false);
+  play(base_sample_ + position_at(until_ms), false);
 }
 
 void SpeakerOutput::hold_open() {

@@ -241,7 +241,7 @@ void WebHost::delay(std::uint32_t delay_ms) {
   log(host::speaker_log_line(host::SpeakerLogKind::Delay, virtual_ms_, delay_ms));
   virtual_ms_ += delay_ms;
   const auto end = clock_.start_delay(delay_ms, now);
-  speaker_.hold_until(clock_.program_time_at(now).time + std::chrono::milliseconds(delay_ms));
+  speaker_.hold_until(virtual_ms_);
   set_state(RunState::Busy);
   for (;;) {
     const auto now_in = Clock::now();
@@ -261,7 +261,7 @@ void WebHost::speaker_changed() {
   log(host::speaker_log_line(
       frequency_hz != 0 ? host::SpeakerLogKind::Tone : host::SpeakerLogKind::Stop, virtual_ms_,
       frequency_hz));
-  speaker_.change(frequency_hz, moment);
+  speaker_.change(frequency_hz, virtual_ms_, moment);
   speaker_work_ += Clock::now() - start;
 }
 

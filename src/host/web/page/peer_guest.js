@@ -1,18 +1,32 @@
 // The guest's side: this page runs nothing of its own while joined. It puts
 // the host's rows into its video memory and presents them with the same
-// scaler, plays the host's speaker log, and sends its key presses back as the
-// keyboard events they were, which the host types through its own key
-// translator into its one keyboard buffer.
+// scaler, plays the host's speaker log through the program's own tone
+// generator, and sends its key presses back as the keyboard events they were,
+// which the host types through its own key translator into its one keyboard
+// buffer. What the host sends is checked as the host checks the guest's: a
+// message of known shape and within bounds, or it is dropped and counted.
 import {unpackFrame} from './peer_frames.js';
-import {hooks, link, send} from './peer_link.js';
+import {hooks, link, refused, send} from './peer_link.js';
 
 const handle = window.glimtok;
 const page = Module.glimtokPage;
 const audio = Module.glimtokAudio;
 
+// Far more than any screen change says or sounds; the log kept for the whole visit.
+const kLongestMessage = 16384;
+const kLinesPerMessage = 256;
+const kLongestLog = 1 << 16;
+const kLogLine = /^(\d{1,10}) (tone|stop|delay)(?: (\d{1,6}))?$/;
+const kSound = {tone: 0, stop: 1, delay: 2};
+const kKeyWait = 3;
+const kSilence = 4;
+const kStates = ['starting', 'waiting', 'busy', 'ended'];
+
 let hostState = 'starting';
 let log = [];
 let inbox = Promise.resolve();
+
+const sound = (kind, ms = 0, value = 0) => Module._glimtok_log_sound(kind, ms, value);
 
 export function becomeGuest() {
   // This page's own program, if it runs, stays where it is for good.
@@ -32,124 +46,67 @@ function show() {
 
 // The host has gone: its tone ends with it, and its last picture stays.
 export function hostGone() {
-  speaker.reset();
-  audio.stop();
+  sound(kSilence);
   show();
 }
 
 async function applyFrame(buffer) {
-  if (await unpackFrame(buffer)) show();
+  if (!(await unpackFrame(buffer))) return false;
+  show();
+  return true;
 }
 
-const kLogLine = /^\d{1,10} (tone \d{1,6}|stop|delay \d{1,6})$/;
-const kStates = ['starting', 'waiting', 'busy', 'ended'];
+// Lines of the host's speaker log: kept, and played unless they sounded before
+// this page came (`past`). False when any is malformed or beyond the bounds.
+function applyLog(lines, past) {
+  if (lines.length > kLinesPerMessage || log.length + lines.length > kLongestLog) return false;
+  const parsed = lines.map((line) => typeof line === 'string' && line.match(kLogLine));
+  if (!parsed.every((match) => match && (match[2] === 'stop') === (match[3] === undefined))) {
+    return false;
+  }
+  let played = true;
+  for (const [line, ms, kind, value] of parsed) {
+    log.push(line);
+    if (!past) played = sound(kSound[kind], +ms, +(value || 0)) === 1 && played;
+  }
+  return played;
+}
+
+function applyState(state, exitCode) {
+  hostState = handle.state = state;
+  handle.exitCode = Number.isInteger(exitCode) && exitCode >= 0 && exitCode < 256
+      ? exitCode : null;
+  if (hostState === 'waiting') sound(kKeyWait);
+  if (hostState === 'ended') {
+    hooks.say(`Connected: your friend's game has ended (exit code ${handle.exitCode}).`);
+    show();
+  }
+  return true;
+}
 
 function applyMessage(text) {
+  if (text.length > kLongestMessage) return false;
   let message;
   try {
     message = JSON.parse(text);
   } catch (error) {
-    return;
+    return false;
   }
-  if (!message || typeof message !== 'object') return;
+  if (!message || typeof message !== 'object') return false;
   if (message.reset === true) {
     log = [];
-    speaker.reset();
-  } else if (Array.isArray(message.log)) {
-    for (const line of message.log) {
-      if (typeof line !== 'string' || !kLogLine.test(line)) return;
-      log.push(line);
-      speaker.line(line, message.past === true);
-    }
-  } else if (kStates.includes(message.state)) {
-    const exitCode = message.exitCode;
-    hostState = handle.state = message.state;
-    handle.exitCode = Number.isInteger(exitCode) && exitCode >= 0 && exitCode < 256
-        ? exitCode : null;
-    if (hostState === 'waiting') speaker.keyWait();
-    if (hostState === 'ended') {
-      hooks.say(`Connected: your friend's game has ended (exit code ${handle.exitCode}).`);
-      show();
-    }
+    sound(kSilence);
+    return true;
   }
+  if (Array.isArray(message.log)) return applyLog(message.log, message.past === true);
+  if (kStates.includes(message.state)) return applyState(message.state, message.exitCode);
+  return false;
 }
 
 export function fromHost(data) {
   inbox = inbox.then(() => (typeof data === 'string' ? applyMessage(data) : applyFrame(data)))
-      .catch(() => {});
+      .catch(() => false).then((taken) => taken || refused('not the game\'s, or too much at once'));
 }
-
-// The host's cues on this page's audio clock: each program moment a fixed
-// distance ahead of the moment the cue reached here, so that the cue keeps
-// its lengths exactly.
-const kAmplitude = 3000;
-const kAheadMs = 60;
-const kLongestWaveMs = 1000;
-const speaker = {
-  hz: 0,
-  ms: 0,
-  anchorMs: 0,
-  anchorSample: -1,
-  looping: false,
-  reset() {
-    if (this.looping) audio.stop();
-    this.hz = this.ms = 0;
-    this.anchorSample = -1;
-    this.looping = false;
-  },
-  sample(ms) {
-    return this.anchorSample + Math.round((ms - this.anchorMs) * audio.rate() / 1000);
-  },
-  cut(ms) {
-    if (this.looping && this.anchorSample >= 0) audio.cut(this.sample(ms));
-    this.looping = false;
-  },
-  // A line that sounded before this page came (`past`) only moves the clock on.
-  line(text, past) {
-    const [ms, kind, value] = text.split(' ');
-    this.ms = +ms;
-    if (kind === 'delay') {
-      // A long tone loops a second of its wave until its end, rather than
-      // being written out whole.
-      if (this.hz && !this.looping && !past) {
-        this.looping = +value > kLongestWaveMs;
-        this.play(this.looping ? 1000 : +value, this.looping);
-      }
-      this.ms += +value;
-      return;
-    }
-    this.cut(this.ms);
-    const hz = kind === 'tone' ? +value : 0;
-    if (hz && (!this.hz || this.anchorSample < 0) && !past) this.anchor();
-    this.hz = hz;
-  },
-  keyWait() {
-    if (this.hz && !this.looping) this.play(1000, true);
-    this.looping = this.hz !== 0;
-  },
-  // Out of silence, the cue is laid out afresh where it would otherwise come too late.
-  anchor() {
-    const now = audio.now();
-    if (now < 0) {
-      this.anchorSample = -1;
-      return;
-    }
-    const ahead = now + kAheadMs * audio.rate() / 1000;
-    if (this.anchorSample < 0 || this.sample(this.ms) < ahead - audio.rate() / 100) {
-      this.anchorMs = this.ms;
-      this.anchorSample = Math.round(ahead);
-    }
-  },
-  play(lengthMs, loop) {
-    if (this.anchorSample < 0 || audio.now() < 0) return;
-    const rate = audio.rate();
-    const samples = new Int16Array(Math.round(lengthMs * rate / 1000));
-    for (let i = 0; i < samples.length; ++i) {
-      samples[i] = Math.floor(2 * this.hz * i / rate) & 1 ? -kAmplitude : kAmplitude;
-    }
-    audio.play(samples, this.sample(this.ms), loop);
-  },
-};
 
 // A key on this page: the guest's go to the host, as the events they were.
 export function key(name, code, modifiers, outcome) {

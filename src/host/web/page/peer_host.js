@@ -5,7 +5,7 @@
 // turns into a BIOS key; anything else is dropped and counted. Nothing of it
 // is ever shown or run.
 import {FramePacker} from './peer_frames.js';
-import {hooks, link, send} from './peer_link.js';
+import {counts, link, refused, send} from './peer_link.js';
 
 const handle = window.glimtok;
 const page = Module.glimtokPage;
@@ -14,9 +14,8 @@ const page = Module.glimtokPage;
 const kKeysPerSecond = 30;
 const kLargestGuestMessage = 96;
 const kLongestKeyName = 24;
-
-const counts = {typed: 0, dropped: 0};
-handle.peerMessages = counts;
+// The most lines of the speaker log in one message, as a guest takes them.
+const kLinesPerMessage = 256;
 
 const frames = new FramePacker();
 let logSent = 0;
@@ -45,7 +44,11 @@ function sendLog() {
   if (length === logSent) return;
   const lines = UTF8ToString(at + logSent, length - logSent).split('\n').filter(Boolean);
   logSent = length;
-  post(JSON.stringify(logPast ? {log: lines, past: true} : {log: lines}));
+  // A long history goes in pieces that a guest takes.
+  for (let i = 0; i < lines.length; i += kLinesPerMessage) {
+    const some = lines.slice(i, i + kLinesPerMessage);
+    post(JSON.stringify(logPast ? {log: some, past: true} : {log: some}));
+  }
 }
 
 function sendState() {
@@ -122,8 +125,6 @@ export function fromGuest(data) {
                                            event.modifiers)) {
     ++counts.typed;
   } else {
-    ++counts.dropped;
-    hooks.say(`Connected. ${counts.dropped} message${counts.dropped === 1 ? '' : 's'} from ` +
-              'the other page refused (not a key, or too many keys at once).');
+    refused('not a key, or too many keys at once');
   }
 }

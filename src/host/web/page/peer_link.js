@@ -28,6 +28,10 @@ export const hooks = {
   answered() {},
 };
 
+// What the other page sent: taken, and dropped (not of known shape, or beyond the bounds).
+export const counts = {typed: 0, dropped: 0};
+handle.peerMessages = counts;
+
 let connection = null;
 let invitationId = null;
 let heartbeat = 0;
@@ -37,6 +41,13 @@ export function setPeer(state, status) {
   handle.peer = state;
   if (status !== undefined) hooks.say(status);
   hooks.render();
+}
+
+// A message from the other page dropped: counted, and said.
+export function refused(why) {
+  ++counts.dropped;
+  hooks.say(`Connected. ${counts.dropped} message${counts.dropped === 1 ? '' : 's'} from the ` +
+            `other page refused (${why}).`);
 }
 
 export function send(data) {
