@@ -27,6 +27,14 @@ const kTypes = {
 const kAlreadyCompressed = new Set(['.png']);
 const kMethods = 'GET, HEAD';
 
+// A page's own Content-Security-Policy, which it declares: sent as a header too, so
+// that it also holds from the first byte (the declared one holds only after it).
+function policyOf(page) {
+  const declared = page.toString('utf8').match(
+      /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/);
+  return declared ? declared[1] : null;
+}
+
 // One file as served: its bytes, gzipped beside them, and a validator of its
 // content, kept while the file (its device and inode), size and time stay as they were.
 const cache = new Map();
@@ -47,6 +55,7 @@ function load(opened) {
     gzip: kAlreadyCompressed.has(path.extname(file)) ? null : zlib.gzipSync(data, {level: 9}),
     etag: '"' + crypto.createHash('sha256').update(data).digest('base64url').slice(0, 22) + '"',
     modified: stat.mtime.toUTCString(),
+    policy: path.extname(file) === '.html' ? policyOf(data) : null,
   };
   cache.set(file, entry);
   return entry;
@@ -117,6 +126,7 @@ function answer(root, request, response) {
     'last-modified': entry.modified,
     'x-content-type-options': 'nosniff',
   };
+  if (entry.policy) headers['content-security-policy'] = entry.policy;
   const tags = (request.headers['if-none-match'] || '').split(',').map((tag) => tag.trim());
   if (tags.includes(entry.etag) || tags.includes('*')) {
     response.writeHead(304, headers).end();

@@ -12,7 +12,7 @@ export function commandLineOptions(defaults = {}) {
   return options;
 }
 
-// Runs check(browser, url, faults) once and reports it as `what`; the exit
+// Runs check(browser, url, faults, server) once and reports it as `what`; the exit
 // status: 0 passed, 1 a fault (a throw counts as one), 77 no Chromium here.
 export async function checkSite(options, what, check) {
   const {chromium, status} = await chromiumForSite(options, 'index.html');
@@ -22,7 +22,7 @@ export async function checkSite(options, what, check) {
                                          args: chromiumArguments(), headless: true});
   const faults = [];
   try {
-    await check(browser, url, faults);
+    await check(browser, url, faults, server);
   } catch (error) {
     faults.push(error.message.split('\n')[0]);
   } finally {

@@ -19,10 +19,22 @@ const ran = Object.fromEntries(['glimtok.js', 'glimtok.wasm', 'peer.js']
 // peer.js imports its modules: each is checked through the page's import map.
 const modules = Object.fromEntries(files.filter((file) => /^peer_.*\.js$/.test(file))
     .map((file) => [`./${file}`, integrity(read(file))]));
-fs.writeFileSync(path.join(site, 'index.html'), fs.readFileSync(pageTemplate, 'utf8')
+let page = fs.readFileSync(pageTemplate, 'utf8')
     .replace('{/*@INTEGRITY@*/}', JSON.stringify(ran))
     .replace('@GLIMTOK_JS_INTEGRITY@', ran['glimtok.js'])
-    .replace('{"integrity": {}}', JSON.stringify({integrity: modules})));
+    .replace('{"integrity": {}}', JSON.stringify({integrity: modules}));
+// The page's policy: the site's own files, its inline scripts (the start and the import
+// map) by their hashes, WebAssembly compiled, the cursor's mask a data image; nothing else.
+const inline = [...page.matchAll(/<script(?: type="importmap")?>([\s\S]*?)<\/script>/g)]
+    .map((script) => `'${integrity(script[1])}'`);
+if (inline.length !== 2) throw new Error(`finish_site: ${inline.length} inline scripts, not 2`);
+const policy = [
+  "default-src 'self'", `script-src 'self' ${inline.join(' ')} 'wasm-unsafe-eval'`,
+  "style-src 'self'", "img-src 'self' data:", "object-src 'none'", "base-uri 'none'",
+  "form-action 'none'",
+].join('; ');
+page = page.replace('@CONTENT_SECURITY_POLICY@', policy);
+fs.writeFileSync(path.join(site, 'index.html'), page);
 
 const hash = crypto.createHash('sha256');
 for (const file of files) {
