@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host/sdl/settings.h"
 #include "support/child_process.h"
 #include "support/file_text.h"
+#include "support/scratch_folder.h"
 
 namespace glimtok::installtest {
 namespace {
@@ -105,6 +107,52 @@ TEST(Documented, EverySettingIsInTheManualPageAndTheDocuments) {
         << key << " is not in the SETTINGS of glimtok(6)";
     EXPECT_TRUE(std::regex_search(docs, std::regex("(`|\n +)" + key + "( = |`)")))
         << key << " is in no settings list of the README or docs/";
+  }
+}
+
+// The README's picture is the replay tool's own of a match under way, so it cannot
+// show another game than the one built.
+TEST(Documented, TheReadmesPictureIsTheReplaysOfAMatch) {
+  const testing::ScratchFolder out("glimtok-docs");
+  const auto run = RunCommand({{GLIMTOK_REPLAY_BINARY, "--out", out.path().string(), "1dbk"}});
+  ASSERT_EQ(run.exit_code, 3) << run.standard_error;
+  EXPECT_EQ(testing::ReadFile(out.path() / "final.png"),
+            testing::ReadFile(kSource / "docs/match.png"))
+      << "docs/match.png is not what glimtok-replay --out DIR 1dbk draws: copy its final.png";
+  EXPECT_NE(testing::ReadFile(kSource / "README.md").find("<img src=\"docs/match.png\""),
+            std::string::npos);
+}
+
+// The sentences of a text, its markup and line breaks aside; a paragraph, a list
+// item or a table row ends one too.
+std::set<std::string> sentences_of(std::string text) {
+  text = std::regex_replace(text, std::regex(R"(\n\s*\n|\n\s*[-|] )"), ". ");
+  text = std::regex_replace(text, std::regex(R"([`*|#>\[\]()])"), " ");
+  text = std::regex_replace(text, std::regex(R"(\s+)"), " ");
+  std::set<std::string> found;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(". ", start);
+    if (end == std::string::npos) end = text.size();
+    std::string sentence = text.substr(start, end - start);
+    sentence.erase(0, sentence.find_first_not_of(' '));
+    // Short ones (a heading, "See below") may well recur.
+    if (sentence.size() >= 40) found.insert(sentence);
+    start = end + 2;
+  }
+  return found;
+}
+
+// The README speaks to players and docs/ to developers: nothing is said in both, so
+// that neither goes stale beside the other.
+TEST(Documented, NoSentenceIsBothInTheReadmeAndInDocs) {
+  const auto readme = sentences_of(testing::ReadFile(kSource / "README.md"));
+  ASSERT_GE(readme.size(), 10u);
+  for (const auto& entry : fs::recursive_directory_iterator(kSource / "docs")) {
+    if (entry.path().extension() != ".md") continue;
+    for (const std::string& sentence : sentences_of(testing::ReadFile(entry.path()))) {
+      EXPECT_FALSE(readme.contains(sentence))
+          << "both in README.md and in " << entry.path().filename() << ": " << sentence;
+    }
   }
 }
 
