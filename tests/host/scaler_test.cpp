@@ -268,5 +268,37 @@ TEST(Scaling, ANewModeOrSizeRedrawsEverything) {
   EXPECT_EQ(wider.at(1279, 719), 0u);
 }
 
+// A pointer's place in the window, back through the letterbox to the picture's
+// pixels: the bars around it are no place on it.
+TEST(PicturePoint, MapsTheWindowBackThroughTheLetterbox) {
+  struct Case {
+    int window_width;
+    int window_height;
+    double x;
+    double y;
+    std::optional<PicturePoint> point;
+  };
+  // 1280x720: the picture is 960x720 from x = 160, three window pixels a source pixel across.
+  const Case cases[] = {
+      {1280, 720, 160.0, 0.0, PicturePoint{0, 0}},
+      {1280, 720, 160.0 + 50.5 * 3, 100.5 * 3.6, PicturePoint{50.5, 100.5}},
+      {1280, 720, 1119.9, 719.9, PicturePoint{(1119.9 - 160) / 3, 719.9 / 3.6}},
+      {1280, 720, 159.9, 360.0, std::nullopt},
+      {1280, 720, 1120.0, 360.0, std::nullopt},
+      // 640x960: 640x480 from y = 240.
+      {640, 960, 320.0, 239.9, std::nullopt},
+      {640, 960, 320.0, 240.0 + 480 / 2.0, PicturePoint{160, 100}},
+      {640, 960, 320.0, 720.0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto point =
+        picture_point(letterbox(c.window_width, c.window_height), c.x, c.y, 320, 200);
+    ASSERT_EQ(point.has_value(), c.point.has_value()) << c.x << "," << c.y;
+    if (!point) continue;
+    EXPECT_NEAR(point->x, c.point->x, 1e-9) << c.x << "," << c.y;
+    EXPECT_NEAR(point->y, c.point->y, 1e-9) << c.x << "," << c.y;
+  }
+}
+
 }  // namespace
 }  // namespace glimtok::host

@@ -1,4 +1,4 @@
-// A recorded session as the recorder writes it and as --watch types it again.
+// A recorded session as the recorder writes it and as --watch reads it.
 
 #include "host/sdl/session_recording.h"
 
@@ -153,25 +153,6 @@ TEST(SessionRecorder, RefusesAnExistingFileOrLinkAndLeavesItAsItWas) {
   }
   EXPECT_EQ(testing::ReadFile(kept), "{Wait 10}1\n");
   EXPECT_FALSE(fs::exists(folder.path() / "nowhere.keys"));
-}
-
-TEST(SessionPlayback, TypesEachKeyAtItsTimeFromTheOneBeforesDueTime) {
-  std::vector<host::ScriptKey> keys = {typed('1'), typed('a'), typed('d')};
-  keys[0].wait_ms = 1000;
-  keys[1].wait_ms = 300;
-  keys[2].wait_ms = 0;
-  SessionPlayback playback(keys);
-  playback.start(kStart);
-  EXPECT_EQ(playback.next_due(), kStart + milliseconds(1000));
-  EXPECT_FALSE(playback.take_due(kStart + milliseconds(999)));
-  EXPECT_EQ(playback.take_due(kStart + milliseconds(1000)), keys[0]);
-  // Taken late, the next is still due 300 ms after the first one's time.
-  EXPECT_EQ(playback.next_due(), kStart + milliseconds(1300));
-  EXPECT_EQ(playback.take_due(kStart + milliseconds(2000)), keys[1]);
-  EXPECT_EQ(playback.take_due(kStart + milliseconds(2000)), keys[2]);
-  EXPECT_TRUE(playback.done());
-  EXPECT_FALSE(playback.next_due());
-  EXPECT_FALSE(playback.take_due(kStart + milliseconds(9000)));
 }
 
 TEST(LoadRecording, RefusesAMalformedOrUnreadableOneInOneLine) {

@@ -166,6 +166,42 @@ TEST_F(WindowSpeech, ScrollLockReadsTheWholeScreenAgainWithoutSpeechAskedFor) {
   EXPECT_EQ(said.at(1).substr(0, 8), "Glim-Tok");
 }
 
+// With the computer at seat two, a letter typed in its pause is refused aloud.
+TEST_F(WindowSpeech, SaysWhyALetterInTheComputersPauseIsRefused) {
+  OwnDispatcher dispatcher(folder.path() / "speechd");
+  ASSERT_TRUE(dispatcher.running()) << dispatcher.log();
+  VirtualDisplay display(1024, 768);
+  Environment environment = display.environment();
+  environment["SPEECHD_ADDRESS"] = dispatcher.address();
+  environment["SDL_AUDIODRIVER"] = "dummy";
+  ChildProcess game(
+      {{GLIMTOK_PROGRAM, "--speak", "--mute", "--quit-at-end", "--opponent", "two:perfect"},
+       environment});
+  const std::string window = display.find_window({"--name", "Glim-Tok"});
+  ASSERT_FALSE(window.empty());
+  const auto keys = [&](std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"xdotool", "key", "--window", window});
+    RunCommand({argv, display.environment()});
+  };
+  RunCommand({{"xdotool", "windowfocus", "--sync", window}, display.environment()});
+  SaidUntil(dispatcher.said(), 1);
+  keys({"1"});
+  SaidUntil(dispatcher.said(), 2);
+  keys({"--delay", "75", "c", "o"});
+  std::this_thread::sleep_for(1500ms);
+  keys({"x"});
+  std::this_thread::sleep_for(300ms);
+  keys({"x"});
+  const auto exit = game.wait(20s);
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->code, 0) << game.standard_error();
+  const std::vector<std::string> said = LinesOf(ReadFile(dispatcher.said()));
+  EXPECT_NE(std::find(said.begin(), said.end(),
+                      "It is the computer's turn: the computer plays Player Two."),
+            said.end())
+      << ::testing::PrintToString(said) << dispatcher.log();
+}
+
 TEST_F(WindowSpeech, WithoutADispatcherSaysWhyInOneLineAndPlaysOnSilent) {
   VirtualDisplay display(1024, 768);
   const fs::path keys = folder.path() / "keys";

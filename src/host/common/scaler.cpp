@@ -40,6 +40,16 @@ Rect letterbox(int target_width, int target_height) {
   return area;
 }
 
+std::optional<PicturePoint> picture_point(const Rect& area, double x, double y, int picture_width,
+                                          int picture_height) {
+  if (area.width <= 0 || area.height <= 0) return std::nullopt;
+  if (x < area.x || y < area.y || x >= area.x + area.width || y >= area.y + area.height) {
+    return std::nullopt;
+  }
+  return PicturePoint{(x - area.x) * picture_width / area.width,
+                      (y - area.y) * picture_height / area.height};
+}
+
 AxisTaps axis_taps(int source_size, int output_size) {
   AxisTaps axis;
   if (source_size <= 0 || output_size <= 0) return axis;

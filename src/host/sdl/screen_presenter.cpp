@@ -11,11 +11,12 @@ const machine::Picture& ScreenPresenter::picture(bool cursor) {
   return rendered.picture;
 }
 
-void ScreenPresenter::present_if_needed(Window& window, Clock::time_point now) {
+bool ScreenPresenter::present_if_needed(Window& window, Clock::time_point now) {
   const bool cursor = blink_.shown(video_, now);
-  if (shown_.shows(video_, cursor) && !window.needs_present()) return;
+  if (shown_.shows(video_, cursor) && !window.needs_present()) return false;
   window.present(picture(cursor));
   shown_.showed(video_, cursor);
+  return true;
 }
 
 }  // namespace glimtok::sdl

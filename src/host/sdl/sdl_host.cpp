@@ -97,7 +97,8 @@ SdlHost::SdlHost(const Options& options, const Settings& kept,
   ending_.take_signals();
   // Speech starts threads of its own, which must find the stop signals taken.
   if (in_force.speak) start_speech();
-  if (in_force.opponent) opponent_.emplace(*in_force.opponent, std::random_device{}());
+  session_.listen(this);
+  if (in_force.opponent) session_.choose_opponent(*in_force.opponent, std::random_device{}());
 }
 
 SdlHost::~SdlHost() {
@@ -233,15 +234,24 @@ void SdlHost::handle(const SDL_Event& event) {
       if (outcome.command == WindowCommand::ReadScreen) read_screen();
       if (session_.watching()) break;
       if (outcome.command == WindowCommand::CtrlBreak) session_.press_ctrl_break(Clock::now());
-      if (outcome.key) session_.type(*outcome.key, Clock::now());
+      if (outcome.key) session_.type(*outcome.key, session::Source::Keyboard, Clock::now());
       break;
     }
     case SDL_TEXTINPUT: {
       const auto typed = keys_.text(event.text.text);
-      if (session_.watching()) break;
-      for (const machine::BiosKey& key : typed) session_.type(key, Clock::now());
+      for (const machine::BiosKey& key : typed) {
+        session_.type(key, session::Source::Keyboard, Clock::now());
+      }
       break;
     }
+    // A touch comes as the mouse too (SDL's touch-mouse events), so it types once.
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) pointed(event.button.x, event.button.y);
+      break;
+    case SDL_MOUSEMOTION:
+      pointer_ = std::pair(event.motion.x, event.motion.y);
+      update_pointer();
+      break;
   }
   ending_.end_if_asked();
 }
@@ -249,6 +259,40 @@ void SdlHost::handle(const SDL_Event& event) {
 std::optional<SdlHost::Clock::time_point> SdlHost::next_blink(Clock::time_point now) const {
   if (!window_) return std::nullopt;
   return presenter_.next_blink(now);
+}
+
+std::optional<char> SdlHost::key_under(int x, int y) const {
+  if (!window_) return std::nullopt;
+  const session::PictureSize size = session::picture_size(machine_.video.mode);
+  const auto point = window_->picture_point(x, y, size.width, size.height);
+  if (!point) return std::nullopt;
+  const std::vector<session::PointerTarget> targets = session::pointer_targets(words_.on_show());
+  return session::key_at(targets, point->x, point->y);
+}
+
+void SdlHost::pointed(int x, int y) {
+  pointer_ = std::pair(x, y);
+  if (const auto key = key_under(x, y)) {
+    session_.type(machine::character_key(static_cast<std::uint8_t>(*key)),
+                  session::Source::Keyboard, Clock::now());
+  }
+}
+
+void SdlHost::update_pointer() {
+  if (!window_) return;
+  window_->show_hand(pointer_ && key_under(pointer_->first, pointer_->second).has_value());
+}
+
+void SdlHost::refused(const session::Refusal& refusal, session::Source source) {
+  // The friend's keys are told on the friend's page; the window has no friend.
+  if (source == session::Source::Peer) return;
+  const std::string sentence(refusal.sentence);
+  if (window_) window_->show_note(sentence);
+  if (speech_) speech_->say(sentence);
+}
+
+void SdlHost::refusal_over() {
+  if (window_) window_->clear_note();
 }
 
 std::optional<SdlHost::Clock::time_point> SdlHost::next_wake(Clock::time_point now) const {
@@ -320,36 +364,25 @@ void SdlHost::wait_for_event(std::optional<Clock::time_point> until) {
 }
 
 void SdlHost::present_if_needed(Clock::time_point now) {
-  if (window_) presenter_.present_if_needed(*window_, now);
+  if (window_ && presenter_.present_if_needed(*window_, now)) update_pointer();
   speak_changes();
 }
 
 void SdlHost::wait_for_key() {
   clock_.waited_for_key();
-  const std::optional<host::Opponent::PlannedKey> planned = plan_move(Clock::now());
+  session_.key_wanted(Clock::now());
   for (;;) {
     // The picture first: the window's events can take SDL many round trips to
     // the display server (as the first ones do), and a key that comes with
     // them would find this picture shown a moment later anyway.
     if (machine_.keyboard.empty() && !machine_.ctrl_break) present_if_needed(Clock::now());
     handle_pending_events();
-    session_.type_due_keys(Clock::now());
-    if (!machine_.keyboard.empty() || machine_.ctrl_break) return;
+    if (session_.offer(Clock::now())) return;
     const auto now = Clock::now();
-    if (planned && now >= planned->due) {
-      session_.type(machine::character_key(static_cast<std::uint8_t>(planned->letter)), now);
-      return;
-    }
     present_if_needed(now);
     speaker_.close_if_quiet(now);
-    const auto move_due = planned ? std::optional(planned->due) : std::nullopt;
-    wait_for_event(earliest(next_wake(now), move_due));
+    wait_for_event(next_wake(now));
   }
-}
-
-std::optional<host::Opponent::PlannedKey> SdlHost::plan_move(Clock::time_point now) {
-  if (!opponent_ || session_.watching()) return std::nullopt;
-  return opponent_->plan(host::words_of(words_.on_show()), now);
 }
 
 void SdlHost::delay(std::uint32_t delay_ms) {
@@ -378,7 +411,7 @@ void SdlHost::delay(std::uint32_t delay_ms) {
     }
     wait_for_event(until);
     handle_pending_events();
-    session_.type_due_keys(Clock::now());
+    session_.take_due_keys(Clock::now());
   }
 }
 

@@ -70,24 +70,6 @@ void SessionRecorder::key(const host::ScriptKey& key, SessionClock::time_point p
                   "glimtok: the recording " + host::utf8_of(path_) + " stopped: " + why + "\n");
 }
 
-SessionClock::duration SessionPlayback::wait_of(const std::optional<host::ScriptKey>& key) {
-  if (!key) return {};
-  return std::chrono::milliseconds(key->wait_ms);
-}
-
-std::optional<SessionClock::time_point> SessionPlayback::next_due() const {
-  if (done()) return std::nullopt;
-  return due_;
-}
-
-std::optional<host::ScriptKey> SessionPlayback::take_due(SessionClock::time_point now) {
-  if (done() || now < due_) return std::nullopt;
-  const host::ScriptKey key = *next_;
-  next_ = reader_.next();
-  due_ += wait_of(next_);
-  return key;
-}
-
 std::variant<host::CompactKeyScript, std::string> load_recording(const std::filesystem::path& path,
                                                                  int stop_fd) {
   const std::string name = host::utf8_of(path);

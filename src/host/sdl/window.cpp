@@ -246,6 +246,10 @@ Window::~Window() {
   // destroyed comes back as an error that Xlib's default handler reports by
   // ending the process with status 1. The window goes with the process.
   SDL_HideWindow(window_);
+  if (hand_ != nullptr) {
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(hand_);
+  }
 }
 
 void Window::present(const machine::Picture& picture) {
@@ -383,6 +387,53 @@ void Window::show_saved(const std::string& name) {
 void Window::show_ended() {
   ended_ = true;
   SDL_SetWindowTitle(window_, kEndedTitle);
+}
+
+void Window::show_note(const std::string& sentence) {
+  if (ended_) return;
+  noted_ = true;
+  SDL_SetWindowTitle(window_, (kTitle + std::string(" - ") + sentence).c_str());
+}
+
+void Window::clear_note() {
+  if (!noted_ || ended_) return;
+  noted_ = false;
+  SDL_SetWindowTitle(window_, kTitle);
+}
+
+std::optional<host::PicturePoint> Window::picture_point(int x, int y, int picture_width,
+                                                        int picture_height) const {
+  // Pointer events come in the window's coordinates, which on a high-DPI screen
+  // are fewer than its pixels; the picture's box is in pixels.
+  int points_wide = 0;
+  int points_high = 0;
+  SDL_GetWindowSize(window_, &points_wide, &points_high);
+  int pixels_wide = shown_.width;
+  int pixels_high = shown_.height;
+  double scale_x = 1;
+  double scale_y = 1;
+  if (renderer_ != nullptr) {
+    pixels_wide = texture_width_;
+    pixels_high = texture_height_;
+    if (points_wide > 0 && points_high > 0) {
+      scale_x = static_cast<double>(pixels_wide) / points_wide;
+      scale_y = static_cast<double>(pixels_high) / points_high;
+    }
+  } else if (surface_ != nullptr && points_wide > 0 && points_high > 0) {
+    scale_x = static_cast<double>(surface_->w) / points_wide;
+    scale_y = static_cast<double>(surface_->h) / points_high;
+  }
+  return host::picture_point(host::letterbox(pixels_wide, pixels_high), (x + 0.5) * scale_x,
+                             (y + 0.5) * scale_y, picture_width, picture_height);
+}
+
+void Window::show_hand(bool hand) {
+  if (hand == showing_hand_) return;
+  if (hand && hand_ == nullptr) hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  // Without a hand cursor of the system's, the arrow stays.
+  if (hand && hand_ == nullptr) return;
+  showing_hand_ = hand;
+  SDL_SetCursor(hand ? hand_ : SDL_GetDefaultCursor());
 }
 
 }  // namespace glimtok::sdl

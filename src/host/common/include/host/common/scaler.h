@@ -6,6 +6,7 @@
 // column is repeated unevenly and only the seams between pixels are blended.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,17 @@ struct Rect {
 
 // The 4:3 rectangle centred in a target of the given size.
 Rect letterbox(int target_width, int target_height);
+
+// A point of a picture in its own pixels, each pixel's centre at +0.5.
+struct PicturePoint {
+  double x = 0;
+  double y = 0;
+};
+// Where a point of the target (a pointer's, at a target pixel's centre for
+// whole coordinates + 0.5) falls on a picture of the given size shown in
+// `area`; nothing in the black around it.
+std::optional<PicturePoint> picture_point(const Rect& area, double x, double y, int picture_width,
+                                          int picture_height);
 
 // How one axis of the output samples the source: for each output pixel, two
 // source pixels and the weight of the second.

@@ -20,7 +20,8 @@ class ScreenPresenter {
 
   explicit ScreenPresenter(const machine::VideoMemory& video) : video_(video) {}
 
-  void present_if_needed(Window& window, Clock::time_point now);
+  // Whether it presented.
+  bool present_if_needed(Window& window, Clock::time_point now);
   // When the cursor next blinks; nothing in graphics mode.
   std::optional<Clock::time_point> next_blink(Clock::time_point now) const {
     return blink_.next_change(video_, now);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/said_text.h"
@@ -22,7 +23,6 @@
 #include "host/sdl/key_translator.h"
 #include "host/sdl/screen_presenter.h"
 #include "host/sdl/screenshot.h"
-#include "host/sdl/session_keys.h"
 #include "host/sdl/session_recording.h"
 #include "host/sdl/settings.h"
 #include "host/sdl/speaker_output.h"
@@ -32,13 +32,15 @@
 #include "host/sdl/window.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "session/pointer_targets.h"
+#include "session/session.h"
 
 union SDL_Event;
 struct SDL_WindowEvent;
 
 namespace glimtok::sdl {
 
-class SdlHost final : public machine::Host {
+class SdlHost final : public machine::Host, private session::SessionListener {
  public:
   using Clock = host::ProgramClock::Clock;
 
@@ -91,9 +93,14 @@ class SdlHost final : public machine::Host {
   // What the window's events ask of it: a present, or a new size to keep.
   void window_changed(const SDL_WindowEvent& event);
   void toggle_fullscreen();
-  // The computer's key at this key read, when the screen shows its turn and no
-  // recording is playing.
-  std::optional<host::Opponent::PlannedKey> plan_move(Clock::time_point now);
+  // A click or a tap: the key of what it points at, typed as the person's.
+  void pointed(int x, int y);
+  // The pointer's shape over what it points at now.
+  void update_pointer();
+  std::optional<char> key_under(int x, int y) const;
+  // What the session tells: a key refused, said in the title bar and aloud.
+  void refused(const session::Refusal& refusal, session::Source source) override;
+  void refusal_over() override;
   // Print Screen: the screen as it stands into the pictures folder; a failure says so and no more.
   void take_screenshot();
   // --speak, or Scroll Lock: speech-dispatcher connecting; one line, later, on why not.
@@ -116,8 +123,9 @@ class SdlHost final : public machine::Host {
   std::unique_ptr<Window> window_;
   bool window_failed_ = false;
   ScreenPresenter presenter_{machine_.video};
-  SessionKeys session_{machine_};
-  std::optional<host::Opponent> opponent_;
+  session::Session session_{machine_, [this] { return words_.on_show(); }};
+  // Where the pointer was last seen in the window, for its shape as the screen changes.
+  std::optional<std::pair<int, int>> pointer_;
   bool output_is_terminal_ = false;
   bool showing_last_screen_ = false;
   bool last_screen_dismissed_ = false;

@@ -1,8 +1,8 @@
 #pragma once
-// Recorded sessions: --record writes each key as the program reads it, a key
-// a line, with the time since the key before as a {Wait N} mark; --watch
-// types them again at that pace. The recording is a key script, so
-// glimtok-replay plays it too.
+// Recorded sessions in files: --record writes each key as the program reads
+// it, a key a line, with the time since the key before as a {Wait N} mark;
+// --watch reads one, which the session types again at that pace. The
+// recording is a key script, so glimtok-replay plays it too.
 
 #include <chrono>
 #include <cstdint>
@@ -16,12 +16,13 @@
 
 #include "host/common/compact_key_script.h"
 #include "host/common/key_script.h"
+#include "session/watched_recording.h"
 
 namespace glimtok::sdl {
 
-using SessionClock = std::chrono::steady_clock;
+using session::SessionClock;
 
-class SessionRecorder {
+class SessionRecorder final : public session::KeyRecorder {
  public:
   // Creates the file, which must not exist yet (nor be a symbolic link);
   // nothing, with the reason in `error`.
@@ -31,16 +32,16 @@ class SessionRecorder {
   SessionRecorder(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
   SessionRecorder(const SessionRecorder&) = delete;
   SessionRecorder& operator=(const SessionRecorder&) = delete;
-  ~SessionRecorder();
+  ~SessionRecorder() override;
 
   // The session's start, from which the first key's wait counts.
-  void start(SessionClock::time_point when) { last_ = when; }
+  void start(SessionClock::time_point when) override { last_ = when; }
   // A key that the program has read, pressed at `pressed`; written at once, so
   // that nothing typed before is lost if the game is killed. A code that no
   // script can type (a character beyond ASCII) is left out, and its time goes
   // to the next key. The first failed write says so on standard error and
   // ends the recording.
-  void key(const host::ScriptKey& key, SessionClock::time_point pressed);
+  void key(const host::ScriptKey& key, SessionClock::time_point pressed) override;
 
  private:
   int fd_;
@@ -49,33 +50,6 @@ class SessionRecorder {
   bool failed_ = false;
   // The bytes of the whole lines written: where a failed write cuts the file.
   std::uint64_t kept_ = 0;
-};
-
-// A recording being typed again: each key when its time has come.
-class SessionPlayback {
- public:
-  SessionPlayback() = default;
-  explicit SessionPlayback(host::CompactKeyScript keys)
-      : keys_(std::move(keys)), reader_(keys_.reader()), next_(reader_.next()) {}
-  SessionPlayback(const SessionPlayback&) = delete;
-  SessionPlayback& operator=(const SessionPlayback&) = delete;
-
-  // The session's start, from which the first key's wait counts.
-  void start(SessionClock::time_point when) { due_ = when + wait_of(next_); }
-  bool done() const { return !next_; }
-  // When the next key is due; nothing once all are typed.
-  std::optional<SessionClock::time_point> next_due() const;
-  // The next key if it is due at `now`; the one after is due its wait after this one's due
-  // time, so that a key typed late does not put off the rest.
-  std::optional<host::ScriptKey> take_due(SessionClock::time_point now);
-
- private:
-  static SessionClock::duration wait_of(const std::optional<host::ScriptKey>& key);
-
-  host::CompactKeyScript keys_;
-  host::CompactKeyScript::Reader reader_;
-  std::optional<host::ScriptKey> next_;
-  SessionClock::time_point due_{};
 };
 
 // The recording in the file, or one line that says what is wrong with it

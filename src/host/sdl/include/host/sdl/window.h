@@ -13,6 +13,7 @@
 #include "host/sdl/drawable_size.h"
 #include "machine/display.h"
 
+struct SDL_Cursor;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -94,6 +95,16 @@ class Window {
   void show_ended();
   // The title names the picture just saved, until the game ends; then it says that.
   void show_saved(const std::string& name);
+  // The title says why a key was refused, until clear_note.
+  void show_note(const std::string& sentence);
+  void clear_note();
+
+  // Where a point of the window, in SDL's window coordinates, falls on a picture
+  // of the given size as the last present showed it; nothing in the black around.
+  std::optional<host::PicturePoint> picture_point(int x, int y, int picture_width,
+                                                  int picture_height) const;
+  // The pointer's shape: a hand over something that a click types, else the arrow.
+  void show_hand(bool hand);
 
  private:
   Window(SDL_Window* window, SDL_Renderer* renderer, WindowSize opened_size)
@@ -118,6 +129,9 @@ class Window {
   bool lost_ = true;
   bool exposed_ = false;
   bool ended_ = false;
+  bool noted_ = false;
+  SDL_Cursor* hand_ = nullptr;
+  bool showing_hand_ = false;
 };
 
 }  // namespace glimtok::sdl

@@ -1,0 +1,150 @@
+#pragma once
+// One session of the program, composed by every host: who may type and what
+// reaches the keyboard buffer. The host hands it the keys of its platform (the
+// person's keys, clicks and taps, a key script, the friend's keys) with where
+// each came from; the session adds a recording's keys (--watch) and the
+// computer's at its seat, lets one key at a time into the buffer when the
+// program waits for it, refuses a letter typed for a seat its source does not
+// hold, writes each key the program reads into a recording (--record), and
+// tells the host what to say.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/said_text.h"
+#include "host/common/compact_key_script.h"
+#include "host/common/key_script.h"
+#include "host/common/opponent.h"
+#include "machine/machine.h"
+#include "session/seats.h"
+#include "session/watched_recording.h"
+
+namespace glimtok::session {
+
+// What the session tells its host.
+class SessionListener {
+ public:
+  // A key was refused: the sentence is for whoever typed it (the friend's page for
+  // a key of the friend's).
+  virtual void refused(const Refusal& refusal, Source source) = 0;
+  // The turn that a refusal spoke of is over: what shows it may go.
+  virtual void refusal_over() {}
+
+ protected:
+  ~SessionListener() = default;
+};
+
+class Session {
+ public:
+  using Clock = SessionClock;
+
+  struct Options {
+    // The computer waits 0.6 to 1 s before its key, as a person sees the turn pass; the
+    // replay tool's virtual time takes its key at once.
+    bool computer_pauses = true;
+  };
+
+  // What the screen says now, asked whenever the session judges a key.
+  using TextsOnShow = std::function<std::vector<console::SaidText>()>;
+
+  Session(machine::Machine& machine, TextsOnShow texts_on_show, Options options);
+  Session(machine::Machine& machine, TextsOnShow texts_on_show)
+      : Session(machine, std::move(texts_on_show), Options{}) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  void listen(SessionListener* listener) { listener_ = listener; }
+
+  // The computer at a seat, or none. Chosen during a match, it takes its seat
+  // when the next match starts; chosen again alike, it keeps its random numbers.
+  void choose_opponent(std::optional<host::OpponentChoice> choice, std::uint64_t seed);
+  // The friend's seat: one of them, or both shared with the person here (nothing).
+  // The computer's seat holds over the friend's.
+  void seat_friend(std::optional<Seat> seat);
+  void forget_friend();
+  // Whether the computer has a seat, or will have one at the next match.
+  bool computer_chosen() const { return chosen_opponent_.has_value(); }
+  const SeatHolders& holders() const { return holders_; }
+
+  void record_to(std::unique_ptr<KeyRecorder> recorder, Clock::time_point now);
+  void watch(host::CompactKeyScript keys, Clock::time_point now);
+  // While a recording plays, its keys are the only ones; once it is all typed,
+  // the keys are everyone's again.
+  bool watching() const { return playback_ && !playback_->done(); }
+
+  // A key from a source, held until the program waits for a key; beyond the 15
+  // that the PC's buffer holds, keys are dropped as it drops them.
+  void type(machine::BiosKey key, Source source, Clock::time_point now);
+  // A key script typed for the person here, a key at a time as the program reads them.
+  void type_script(std::vector<host::ScriptKey> keys);
+  void forget_script();
+  // Ctrl+Break, from any source and any thread.
+  void press_ctrl_break(Clock::time_point now);
+  // The recording's keys whose time has come, as far as the buffer takes them.
+  void take_due_keys(Clock::time_point now);
+
+  // The program waits for a key: the computer plans its move on its turn.
+  void key_wanted(Clock::time_point now);
+  // Lets the next key that may reach the program into the buffer; a refused one is
+  // told and dropped. Whether the buffer holds a key (or Ctrl+Break waits).
+  bool offer(Clock::time_point now);
+  // When something comes without an event: a recording's next key (while there is
+  // room for it), the computer's key.
+  std::optional<Clock::time_point> next_due() const;
+  // The program has read a key (or the second half of one without a character).
+  void key_read();
+  // The recording is complete.
+  void end_recording();
+
+ private:
+  struct Pending {
+    machine::BiosKey key;
+    Source source;
+    Clock::time_point pressed;
+  };
+
+  bool room_for_one_more() const;
+  void press_script_ctrl_breaks();
+  std::optional<Pending> next_pending(Clock::time_point now);
+  void let_in(const Pending& key);
+  void update_holders();
+  std::vector<std::string> texts_on_show() const;
+
+  machine::Machine& machine_;
+  TextsOnShow on_show_;
+  Options options_;
+  SessionListener* listener_ = nullptr;
+
+  std::optional<host::Opponent> chosen_opponent_;
+  std::optional<host::Opponent> opponent_;
+  bool in_match_ = false;
+  std::optional<Seat> friend_seat_;
+  SeatHolders holders_;
+  std::optional<host::Opponent::PlannedKey> planned_;
+  // The seat whose turn a refusal spoke of, while it lasts.
+  std::optional<Seat> refused_on_;
+
+  std::deque<Pending> waiting_;
+  std::vector<host::ScriptKey> script_;
+  std::size_t script_next_ = 0;
+  // The keys let into the buffer, with when each came, so that a read tells the
+  // recorder which key it took.
+  struct LetIn {
+    machine::BiosKey key;
+    Clock::time_point pressed;
+  };
+  std::deque<LetIn> let_in_;
+  std::unique_ptr<KeyRecorder> recorder_;
+  std::optional<WatchedRecording> playback_;
+  // When Ctrl+Break was first pressed, in ticks of Clock; 0 for not yet.
+  std::atomic<Clock::rep> break_pressed_{0};
+};
+
+}  // namespace glimtok::session

@@ -1,0 +1,51 @@
+#pragma once
+// A recording being watched (--watch, a shared link): each key typed again
+// when its time has come, at the pace it was recorded.
+
+#include <chrono>
+#include <optional>
+
+#include "host/common/compact_key_script.h"
+#include "host/common/key_script.h"
+
+namespace glimtok::session {
+
+using SessionClock = std::chrono::steady_clock;
+
+class WatchedRecording {
+ public:
+  WatchedRecording() = default;
+  explicit WatchedRecording(host::CompactKeyScript keys)
+      : keys_(std::move(keys)), reader_(keys_.reader()), next_(reader_.next()) {}
+  WatchedRecording(const WatchedRecording&) = delete;
+  WatchedRecording& operator=(const WatchedRecording&) = delete;
+
+  // The session's start, from which the first key's wait counts.
+  void start(SessionClock::time_point when) { due_ = when + wait_of(next_); }
+  bool done() const { return !next_; }
+  // When the next key is due; nothing once all are typed.
+  std::optional<SessionClock::time_point> next_due() const;
+  // The next key if it is due at `now`; the one after is due its wait after this one's due
+  // time, so that a key typed late does not put off the rest.
+  std::optional<host::ScriptKey> take_due(SessionClock::time_point now);
+
+ private:
+  static SessionClock::duration wait_of(const std::optional<host::ScriptKey>& key);
+
+  host::CompactKeyScript keys_;
+  host::CompactKeyScript::Reader reader_;
+  std::optional<host::ScriptKey> next_;
+  SessionClock::time_point due_{};
+};
+
+// Where the keys the program reads are written (--record, the page's keeping).
+class KeyRecorder {
+ public:
+  virtual ~KeyRecorder() = default;
+  // The session's start, from which the first key's wait counts.
+  virtual void start(SessionClock::time_point when) = 0;
+  // A key that the program has read, pressed at `pressed`.
+  virtual void key(const host::ScriptKey& key, SessionClock::time_point pressed) = 0;
+};
+
+}  // namespace glimtok::session

@@ -1,0 +1,218 @@
+#include "session/session.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "machine/bios_keys.h"
+
+namespace glimtok::session {
+
+Session::Session(machine::Machine& machine, TextsOnShow texts_on_show, Options options)
+    : machine_(machine), on_show_(std::move(texts_on_show)), options_(options) {}
+
+std::vector<std::string> Session::texts_on_show() const {
+  return host::words_of(on_show_());
+}
+
+void Session::choose_opponent(std::optional<host::OpponentChoice> choice, std::uint64_t seed) {
+  chosen_opponent_.reset();
+  if (choice) chosen_opponent_.emplace(*choice, seed);
+  // Outside a match it holds at once, so that the page shows the seats it gives.
+  if (!in_match_) {
+    if (!chosen_opponent_) {
+      opponent_.reset();
+    } else if (!opponent_ || opponent_->choice() != chosen_opponent_->choice()) {
+      opponent_ = chosen_opponent_;
+    }
+  }
+  update_holders();
+}
+
+void Session::seat_friend(std::optional<Seat> seat) {
+  friend_seat_ = seat;
+  holders_ = {};
+  update_holders();
+}
+
+void Session::forget_friend() {
+  seat_friend(std::nullopt);
+}
+
+void Session::update_holders() {
+  holders_ = {};
+  if (friend_seat_) {
+    holders_[*friend_seat_] = Holder::Peer;
+    holders_[*friend_seat_ == Seat::One ? Seat::Two : Seat::One] = Holder::ThisKeyboard;
+  }
+  if (opponent_) holders_[opponent_->choice().seat] = Holder::Computer;
+}
+
+void Session::record_to(std::unique_ptr<KeyRecorder> recorder, Clock::time_point now) {
+  recorder_ = std::move(recorder);
+  recorder_->start(now);
+}
+
+void Session::watch(host::CompactKeyScript keys, Clock::time_point now) {
+  playback_.emplace(std::move(keys));
+  playback_->start(now);
+}
+
+bool Session::room_for_one_more() const {
+  return machine_.keyboard.size() + waiting_.size() < machine::KeyBuffer::kCapacity;
+}
+
+void Session::type(machine::BiosKey key, Source source, Clock::time_point now) {
+  if (watching() && source != Source::Recording) return;
+  if (room_for_one_more()) waiting_.push_back({key, source, now});
+}
+
+void Session::type_script(std::vector<host::ScriptKey> keys) {
+  if (script_next_ == script_.size()) {
+    script_ = std::move(keys);
+    script_next_ = 0;
+  } else {
+    script_.insert(script_.end(), keys.begin(), keys.end());
+  }
+  press_script_ctrl_breaks();
+}
+
+void Session::forget_script() {
+  // Released, not just emptied: a long script's keys would hold the heap for good.
+  std::vector<host::ScriptKey>().swap(script_);
+  script_next_ = 0;
+}
+
+void Session::press_script_ctrl_breaks() {
+  // A script's Ctrl+Break is pressed as soon as the key before it is read (or
+  // at once, first in the script), so that the program meets it at its next key
+  // read or text-screen write.
+  while (script_next_ < script_.size() && script_[script_next_].ctrl_break) {
+    ++script_next_;
+    machine_.ctrl_break = true;
+  }
+  if (script_next_ == script_.size()) forget_script();
+}
+
+void Session::press_ctrl_break(Clock::time_point now) {
+  Clock::rep none = 0;
+  break_pressed_.compare_exchange_strong(none, now.time_since_epoch().count());
+  machine_.ctrl_break = true;
+}
+
+void Session::take_due_keys(Clock::time_point now) {
+  while (playback_ && room_for_one_more()) {
+    const auto key = playback_->take_due(now);
+    if (!key) return;
+    if (key->ctrl_break) {
+      press_ctrl_break(now);
+    } else {
+      type(key->key, Source::Recording, now);
+    }
+  }
+}
+
+void Session::key_wanted(Clock::time_point now) {
+  const std::vector<std::string> texts = texts_on_show();
+  const host::MatchView match = host::read_match(texts);
+  // A choice made during a match waits for the next one, and one made before a
+  // match holds from its first key read on; the same choice again keeps the
+  // computer's own random numbers going from match to match.
+  const bool match_starts = match.in_match && !in_match_;
+  in_match_ = match.in_match;
+  if (!match.in_match || match_starts) {
+    if (!chosen_opponent_) {
+      opponent_.reset();
+    } else if (!opponent_ || opponent_->choice() != chosen_opponent_->choice()) {
+      opponent_ = chosen_opponent_;
+    }
+    update_holders();
+  }
+  if (refused_on_ && match.to_move != refused_on_) {
+    refused_on_.reset();
+    if (listener_ != nullptr) listener_->refusal_over();
+  }
+  planned_.reset();
+  // A recording holds the computer's keys.
+  if (!opponent_ || watching()) return;
+  if (options_.computer_pauses) {
+    planned_ = opponent_->plan(texts, now);
+  } else if (const auto letter = opponent_->move(texts)) {
+    planned_ = host::Opponent::PlannedKey{*letter, now};
+  }
+}
+
+std::optional<Session::Pending> Session::next_pending(Clock::time_point now) {
+  if (!waiting_.empty()) {
+    const Pending key = waiting_.front();
+    waiting_.pop_front();
+    return key;
+  }
+  if (script_next_ < script_.size()) {
+    const host::ScriptKey key = script_[script_next_++];
+    if (script_next_ == script_.size()) forget_script();
+    return Pending{key.key, Source::Script, now};
+  }
+  if (planned_ && now >= planned_->due) {
+    const Pending key{machine::character_key(static_cast<std::uint8_t>(planned_->letter)),
+                      Source::Computer, planned_->due};
+    planned_.reset();
+    return key;
+  }
+  return std::nullopt;
+}
+
+bool Session::offer(Clock::time_point now) {
+  take_due_keys(now);
+  while (machine_.keyboard.empty() && !machine_.ctrl_break) {
+    const std::optional<Pending> key = next_pending(now);
+    if (!key) break;
+    const std::optional<Refusal> refused =
+        refusal(key->key, key->source, holders_, texts_on_show());
+    if (!refused) {
+      let_in(*key);
+      break;
+    }
+    refused_on_ = refused->seat;
+    if (listener_ != nullptr) listener_->refused(*refused, key->source);
+  }
+  return !machine_.keyboard.empty() || machine_.ctrl_break;
+}
+
+void Session::let_in(const Pending& key) {
+  if (machine_.keyboard.push(key.key)) let_in_.push_back({key.key, key.pressed});
+}
+
+std::optional<Session::Clock::time_point> Session::next_due() const {
+  std::optional<Clock::time_point> due;
+  if (planned_) due = planned_->due;
+  // A full buffer takes the recording's next key only after a read.
+  if (playback_ && room_for_one_more()) {
+    if (const auto next = playback_->next_due()) due = due ? std::min(*due, *next) : *next;
+  }
+  return due;
+}
+
+void Session::key_read() {
+  press_script_ctrl_breaks();
+  // Only a read that took a key from the buffer, not the second read of a key
+  // without a character.
+  if (machine_.keyboard.size() >= let_in_.size()) return;
+  // A key read: the computer's next move is planned afresh at the next wait.
+  planned_.reset();
+  const LetIn read = let_in_.front();
+  let_in_.pop_front();
+  if (recorder_) recorder_->key({read.key}, read.pressed);
+}
+
+void Session::end_recording() {
+  if (!recorder_) return;
+  // Ctrl+Break goes into the recording only if the program took it: a press
+  // that the program never saw would end the replay where the session went on.
+  const Clock::rep pressed = break_pressed_;
+  if (pressed != 0 && !machine_.ctrl_break) {
+    recorder_->key({{}, true}, Clock::time_point(Clock::duration(pressed)));
+  }
+  recorder_.reset();
+}
+
+}  // namespace glimtok::session

@@ -1,0 +1,237 @@
+// The session's keys: one at a time into the buffer as the program waits, a
+// watched recording's kept through a full buffer, the person's dropped beyond
+// it as on the PC; the computer's move after its pause, with a letter typed in
+// it refused and told, and only the keys read recorded.
+
+#include "session/session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/common/compact_key_script.h"
+#include "host/common/key_script.h"
+#include "machine/bios_keys.h"
+#include "support/recording_host.h"
+#include "support/replay_run.h"
+
+namespace glimtok::session {
+namespace {
+
+using Clock = Session::Clock;
+using std::chrono::milliseconds;
+
+const Clock::time_point kStart = Clock::time_point(std::chrono::hours(5));
+
+host::ScriptKey typed(char c) {
+  return {machine::character_key(static_cast<std::uint8_t>(c))};
+}
+
+host::CompactKeyScript script_of(const std::string& text) {
+  return host::CompactKeyScript(
+      std::get<std::vector<host::ScriptKey>>(host::parse_key_script(text)));
+}
+
+// The screen's texts as the program left them after the script's keys.
+Session::TextsOnShow screen_after(const std::string& script) {
+  return [said = testing::RunScript(script).final_screen.said] { return said; };
+}
+
+// Reads every key that the session lets in, as the program would, at `now`.
+std::string read_all(Session& session, machine::Machine& machine, Clock::time_point now) {
+  std::string characters;
+  while (session.offer(now)) {
+    characters += static_cast<char>(machine.keyboard.pop()->character);
+    session.key_read();
+  }
+  return characters;
+}
+
+// Seventeen letters due at once, two more than the buffer holds.
+const std::string kSeventeen = "abcdefghijklmnopq";
+
+TEST(Session, AWatchedRecordingsKeysWaitForRoomAndNoneIsLost) {
+  testing::RecordingHost host;
+  Session session(host.machine, screen_after(""));
+  session.watch(script_of(kSeventeen), kStart);
+  session.take_due_keys(kStart);
+  // Due, but no room: nothing to wake for until a read.
+  EXPECT_EQ(session.next_due(), std::nullopt);
+  ASSERT_TRUE(session.offer(kStart));
+  ASSERT_EQ(host.machine.keyboard.pop()->character, 'a');
+  session.key_read();
+  EXPECT_EQ(session.next_due(), kStart);
+  EXPECT_EQ(read_all(session, host.machine, kStart), kSeventeen.substr(1));
+  EXPECT_FALSE(session.watching());
+}
+
+TEST(Session, ThePlayersKeysBeyondAFullBufferAreDroppedAsOnThePC) {
+  testing::RecordingHost host;
+  Session session(host.machine, screen_after(""));
+  for (char letter : kSeventeen) session.type(typed(letter).key, Source::Keyboard, kStart);
+  EXPECT_EQ(read_all(session, host.machine, kStart), kSeventeen.substr(0, 15));
+}
+
+TEST(Session, LetsOneKeyAtATimeIntoTheBuffer) {
+  testing::RecordingHost host;
+  Session session(host.machine, screen_after(""));
+  for (char letter : std::string("1ad")) session.type(typed(letter).key, Source::Keyboard, kStart);
+  ASSERT_TRUE(session.offer(kStart));
+  EXPECT_EQ(host.machine.keyboard.size(), 1u);
+}
+
+TEST(Session, WhileARecordingPlaysTheKeysOfOthersGoNowhere) {
+  testing::RecordingHost host;
+  Session session(host.machine, screen_after(""));
+  session.watch(script_of("{Wait 100}1"), kStart);
+  session.type(typed('x').key, Source::Keyboard, kStart);
+  session.type(typed('x').key, Source::Peer, kStart);
+  EXPECT_FALSE(session.offer(kStart + milliseconds(99)));
+  EXPECT_EQ(read_all(session, host.machine, kStart + milliseconds(100)), "1");
+}
+
+struct Keys final : KeyRecorder {
+  void start(SessionClock::time_point when) override { started = when; }
+  void key(const host::ScriptKey& key, SessionClock::time_point pressed) override {
+    text += static_cast<char>(key.key.character);
+    times.push_back(pressed);
+  }
+  SessionClock::time_point started{};
+  std::string text;
+  std::vector<SessionClock::time_point> times;
+};
+
+struct Told final : SessionListener {
+  void refused(const Refusal& refusal, Source source) override {
+    sentences.emplace_back(refusal.sentence);
+    sources.push_back(source);
+  }
+  void refusal_over() override { ++overs; }
+  std::vector<std::string> sentences;
+  std::vector<Source> sources;
+  int overs = 0;
+};
+
+// c, then o 75 ms later, on Player Two's turn with the computer at seat two.
+TEST(Session, ALetterInTheComputersPauseIsRefusedAndToldAndTheComputerMoves) {
+  testing::RecordingHost host;
+  std::string screen = "1c";
+  Session session(host.machine, [&] { return testing::RunScript(screen).final_screen.said; });
+  Told told;
+  session.listen(&told);
+  session.choose_opponent(host::OpponentChoice{Seat::Two, host::Level::Perfect}, 1);
+  auto recorded = std::make_unique<Keys>();
+  Keys& keys = *recorded;
+  session.record_to(std::move(recorded), kStart);
+
+  session.key_wanted(kStart);
+  const auto due = session.next_due();
+  ASSERT_TRUE(due);
+  EXPECT_GE(*due - kStart, milliseconds(600));
+  EXPECT_LE(*due - kStart, milliseconds(1000));
+  session.type(typed('o').key, Source::Keyboard, kStart + milliseconds(75));
+  EXPECT_FALSE(session.offer(kStart + milliseconds(75)));
+  EXPECT_TRUE(host.machine.keyboard.empty());
+  ASSERT_EQ(told.sentences.size(), 1u);
+  EXPECT_EQ(told.sentences[0], "It is the computer's turn: the computer plays Player Two.");
+  EXPECT_EQ(told.sources[0], Source::Keyboard);
+
+  // Its move comes at its time, and the recording holds it with that time alone.
+  EXPECT_FALSE(session.offer(*due - milliseconds(1)));
+  ASSERT_TRUE(session.offer(*due));
+  const char letter = static_cast<char>(host.machine.keyboard.pop()->character);
+  EXPECT_GE(letter, 'a');
+  EXPECT_LE(letter, 'o');
+  EXPECT_NE(letter, 'o') << "the refused key went in";
+  session.key_read();
+  EXPECT_EQ(keys.text, std::string(1, letter));
+  EXPECT_EQ(keys.times, std::vector{*due});
+
+  // Player One's turn again: what the refusal said is over.
+  screen = "1c" + std::string(1, letter);
+  session.key_wanted(*due);
+  EXPECT_EQ(told.overs, 1);
+  EXPECT_EQ(session.next_due(), std::nullopt) << "the computer plans on its own turn only";
+}
+
+TEST(Session, AKeyThatNamesNoCircleInTheComputersPauseIsReadAndItsMoveIsPlannedAfresh) {
+  testing::RecordingHost host;
+  Session session(host.machine, screen_after("1c"));
+  Told told;
+  session.listen(&told);
+  session.choose_opponent(host::OpponentChoice{Seat::Two, host::Level::Perfect}, 1);
+  session.key_wanted(kStart);
+  session.type(typed('5').key, Source::Keyboard, kStart + milliseconds(75));
+  ASSERT_TRUE(session.offer(kStart + milliseconds(75)));
+  EXPECT_EQ(host.machine.keyboard.pop()->character, '5');
+  session.key_read();
+  EXPECT_EQ(session.next_due(), std::nullopt);
+  EXPECT_TRUE(told.sentences.empty());
+}
+
+TEST(Session, AChoiceMadeDuringAMatchTakesItsSeatAtTheNextMatch) {
+  testing::RecordingHost host;
+  std::string screen = "1";
+  Session session(host.machine, [&] { return testing::RunScript(screen).final_screen.said; });
+  session.key_wanted(kStart);
+  session.choose_opponent(host::OpponentChoice{Seat::One, host::Level::Perfect}, 1);
+  EXPECT_EQ(session.holders()[Seat::One], Holder::Anyone);
+  session.key_wanted(kStart);
+  EXPECT_EQ(session.next_due(), std::nullopt) << "the computer moved in a match for two";
+  screen = "";
+  session.key_wanted(kStart);
+  EXPECT_EQ(session.holders()[Seat::One], Holder::Computer);
+  screen = "1x1";  // a new match: the computer opens
+  session.key_wanted(kStart);
+  EXPECT_TRUE(session.next_due());
+}
+
+TEST(Session, TheFriendsSeatGivesTheOtherToThisKeyboardAndTheComputersHolds) {
+  testing::RecordingHost host;
+  Session session(host.machine, screen_after(""));
+  session.seat_friend(Seat::Two);
+  EXPECT_EQ(session.holders()[Seat::One], Holder::ThisKeyboard);
+  EXPECT_EQ(session.holders()[Seat::Two], Holder::Peer);
+  session.choose_opponent(host::OpponentChoice{Seat::Two, host::Level::Casual}, 1);
+  EXPECT_EQ(session.holders()[Seat::Two], Holder::Computer);
+  session.forget_friend();
+  session.choose_opponent(std::nullopt, 1);
+  EXPECT_EQ(session.holders(), SeatHolders{});
+}
+
+TEST(Session, AScriptsKeysComeAsTheProgramReadsThemAndItsCtrlBreakAtOnce) {
+  testing::RecordingHost host;
+  Session session(host.machine, screen_after(""));
+  session.type_script(
+      std::get<std::vector<host::ScriptKey>>(host::parse_key_script("1{CtrlBreak}a")));
+  EXPECT_FALSE(host.machine.ctrl_break);
+  ASSERT_TRUE(session.offer(kStart));
+  EXPECT_FALSE(host.machine.ctrl_break) << "pressed before the key before it was read";
+  EXPECT_EQ(host.machine.keyboard.pop()->character, '1');
+  session.key_read();
+  // The key before it is read: Ctrl+Break is pressed for the program to meet next.
+  EXPECT_TRUE(host.machine.ctrl_break);
+}
+
+TEST(WatchedRecording, TypesEachKeyAtItsTimeFromTheOneBeforesDueTime) {
+  std::vector<host::ScriptKey> keys = {typed('1'), typed('a'), typed('d')};
+  keys[0].wait_ms = 1000;
+  keys[1].wait_ms = 300;
+  keys[2].wait_ms = 0;
+  WatchedRecording playback(keys);
+  playback.start(kStart);
+  EXPECT_EQ(playback.next_due(), kStart + milliseconds(1000));
+  EXPECT_FALSE(playback.take_due(kStart + milliseconds(999)));
+  EXPECT_EQ(playback.take_due(kStart + milliseconds(1000)), keys[0]);
+  // Taken late, the next is still due 300 ms after the first one's time.
+  EXPECT_EQ(playback.next_due(), kStart + milliseconds(1300));
+  EXPECT_EQ(playback.take_due(kStart + milliseconds(2000)), keys[1]);
+  EXPECT_EQ(playback.take_due(kStart + milliseconds(2000)), keys[2]);
+  EXPECT_TRUE(playback.done());
+  EXPECT_FALSE(playback.next_due());
+  EXPECT_FALSE(playback.take_due(kStart + milliseconds(9000)));
+}
+
+}  // namespace
+}  // namespace glimtok::session
