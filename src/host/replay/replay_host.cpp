@@ -11,7 +11,7 @@ namespace glimtok::replay {
 
 ReplayHost::ReplayHost(const ReplayOptions& options, ReplayResult& result)
     : options_(options), result_(result), remaining_(options.keys.reader()) {
-  if (options.opponent) opponent_.emplace(*options.opponent, options.seed);
+  if (options.opponent) session_.choose_opponent(*options.opponent, options.seed);
 }
 
 void ReplayHost::start() {
@@ -21,7 +21,7 @@ void ReplayHost::start() {
 void ReplayHost::offer_next_key() {
   if (options_.pace) {
     press_due_keys();
-  } else if (opponent_) {
+  } else if (session_.computer_chosen()) {
     press_ctrl_breaks();
   } else {
     type_next_key();
@@ -78,11 +78,10 @@ void ReplayHost::finish() {
 
 void ReplayHost::wait_for_key() {
   present();
-  if (opponent_) {
-    if (const auto letter = opponent_->move(host::words_of(words_.on_show()))) {
-      machine_.keyboard.push(machine::character_key(static_cast<std::uint8_t>(*letter)));
-      return;
-    }
+  // The computer's move, on its turn, comes before the script's next key.
+  session_.key_wanted(session::Session::Clock::time_point(std::chrono::milliseconds(now_ms_)));
+  if (session_.offer(session::Session::Clock::time_point(std::chrono::milliseconds(now_ms_)))) {
+    return;
   }
   if (options_.pace) {
     // The buffer is empty, so the next key waits only for its time.
@@ -101,6 +100,7 @@ void ReplayHost::wait_for_key() {
 }
 
 void ReplayHost::key_read() {
+  session_.key_read();
   take_snapshot(SnapshotKind::Key);
   if (options_.pace) {
     press_due_keys();

@@ -12,6 +12,7 @@
 #include "host/replay/replay.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "session/session.h"
 
 namespace glimtok::replay {
 
@@ -66,7 +67,9 @@ class ReplayHost : public machine::Host {
   // With keys at their pace: when the last key pressed was due.
   std::uint64_t last_due_ms_ = 0;
   std::uint32_t graphics_openings_ = 0;
-  std::optional<host::Opponent> opponent_;
+  // The computer at its seat, taking its key at once in virtual time.
+  session::Session session_{
+      machine_, [this] { return words_.on_show(); }, {.computer_pauses = false}};
 };
 
 }  // namespace glimtok::replay
