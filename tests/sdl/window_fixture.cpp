@@ -119,6 +119,11 @@ ThreadCpu thread_cpu(pid_t pid, pid_t thread) {
   std::istringstream schedstat(ReadFile(task / "schedstat"));
   long long ns = 0;
   if (schedstat >> ns) cpu.ns = ns;
+  std::istringstream status(ReadFile(task / "status"));
+  for (std::string line; std::getline(status, line);) {
+    constexpr std::string_view kVoluntary = "voluntary_ctxt_switches:";
+    if (line.starts_with(kVoluntary)) cpu.wakeups = std::stoll(line.substr(kVoluntary.size()));
+  }
   return cpu;
 }
 

@@ -123,10 +123,12 @@ Environment disk_audio(const std::string& path);
 void expect_three_clicks(const Capture& audio);
 
 // CPU time that one thread of a process has used so far: clock ticks of user
-// and system time, and the scheduler's nanoseconds where the kernel counts them.
+// and system time, and the scheduler's nanoseconds where the kernel counts them;
+// and its wake-ups, the times it gave the CPU up to wait.
 struct ThreadCpu {
   long long ticks = 0;
   std::optional<long long> ns;
+  long long wakeups = 0;
 };
 
 ThreadCpu thread_cpu(pid_t pid, pid_t thread);

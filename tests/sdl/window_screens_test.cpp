@@ -185,6 +185,37 @@ TEST_F(GameWindow, WaitsAtTheTitleMenuWithoutUsingTheCpu) {
   EXPECT_EQ(error(), "");
 }
 
+// A key as a person types it: its release comes well after its press, after
+// the click that it made. Its release wakes the wait once; it must not set the
+// wait going round (as SDL's wake-up of its own wait, answered by one more
+// event, once made it do for as long as the display answered quickly).
+TEST_F(GameWindow, WakesForAHeldKeyNoMoreThanForItsPressAndRelease) {
+  ASSERT_NO_FATAL_FAILURE(start_game({{"SDL_AUDIODRIVER", "no-such-driver"}}));
+  expect_shows(screen_after(""), "the title menu");
+  press("3");
+  std::string typed = "3";
+  expect_shows(screen_after(typed), "practice");
+  const pid_t main_thread = game_->pid();
+  // The bottom row shaded and the board cleared, by turns: each key draws and clicks.
+  // The wait went round after some keys only, so there are many.
+  for (int key = 0; key < 16; ++key) {
+    const std::string letter = key % 2 == 0 ? "i" : "q";
+    std::this_thread::sleep_for(milliseconds(200));
+    const ThreadCpu before = thread_cpu(game_->pid(), main_thread);
+    x_tool({"xdotool", "keydown", letter, "sleep", "0.06", "keyup", letter});
+    std::this_thread::sleep_for(milliseconds(300));
+    const ThreadCpu after = thread_cpu(game_->pid(), main_thread);
+    typed += letter;
+    // Its press, its release, the click's wait and SDL's wake-ups for them: a handful.
+    EXPECT_LE(after.wakeups - before.wakeups, 15)
+        << "wake-ups for key " << key + 1 << ", " << letter << ", held 60 ms";
+    expect_shows(screen_after(typed), "after key " + std::to_string(key + 1));
+  }
+  press("x");
+  expect_shows(screen_after(typed + "x"), "the title");
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of(typed + "xx"));
+}
+
 // Puts the keysyms on keys that have none, as a keyboard layout with them
 // does, before the game starts: xdotool would otherwise map each on the fly,
 // key by key, racing the game's reading of the changed map.

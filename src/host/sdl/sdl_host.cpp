@@ -210,7 +210,6 @@ int SdlHost::show_last_screen(int exit_code) {
 }
 
 void SdlHost::handle(const SDL_Event& event) {
-  note_window_event(event);
   end_if_window_destroyed();
   if (auto saved = screenshots_.take_saved(); saved && window_) {
     window_->show_saved(host::utf8_of(saved->filename()));

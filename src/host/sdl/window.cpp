@@ -205,6 +205,7 @@ std::unique_ptr<Window> Window::create(const WindowPlacement& placement, std::st
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  watch_for_window_destruction(window);
   SDL_SetWindowMinimumSize(window, kUnitWidth, kUnitHeight);
   // The frame is known once the window manager has framed the shown window: the
   // picture then takes what the work area leaves beside it, centred there.
@@ -236,7 +237,6 @@ std::unique_ptr<Window> Window::create(const WindowPlacement& placement, std::st
     }
   }
   SDL_StartTextInput();
-  watch_for_window_destruction(window);
   return std::unique_ptr<Window>(new Window(window, renderer, size));
 }
 

@@ -5,8 +5,6 @@ namespace glimtok::sdl {
 // Another program that destroys the window is seen by SDL as the window's close.
 void watch_for_window_destruction(SDL_Window* /*window*/) {}
 
-void note_window_event(const SDL_Event& /*event*/) {}
-
 bool window_destroyed() {
   return false;
 }

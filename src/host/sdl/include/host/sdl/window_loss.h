@@ -8,7 +8,6 @@
 
 #include <string_view>
 
-union SDL_Event;
 struct SDL_Window;
 
 namespace glimtok::sdl {
@@ -17,11 +16,10 @@ inline constexpr std::string_view kWindowDestroyedLine =
     "glimtok: the window was destroyed by another program\n";
 
 // From now on, for this window, when it is on X11; nothing elsewhere. Takes
-// over Xlib's error handler, passing on every error about anything else.
+// over Xlib's error handler, passing on every error about anything else, and
+// SDL's event filter, keeping of the X events only the window's DestroyNotify.
+// Whatever SDL has queued is dropped, so this comes before any event that counts.
 void watch_for_window_destruction(SDL_Window* window);
-// Marks the window destroyed if `event` (one of every X event, which the watch
-// asks SDL for) says so.
-void note_window_event(const SDL_Event& event);
 // Whether the window has been destroyed: an error or an event has named it.
 bool window_destroyed();
 
