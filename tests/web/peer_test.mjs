@@ -180,6 +180,21 @@ async function sameScreens(host, guest, faults, when) {
   if (a !== b) faults.push(`${when}: the guest's picture is not the host's`);
 }
 
+// What a page says: its lines, and what its live region announced last.
+const saying = (page) => page.evaluate(() => JSON.stringify({
+  said: glimtok.said(), announced: document.getElementById('announced').textContent.trim()}));
+
+// The guest says what the host's screen says, and announces what appeared on it.
+async function sameWords(host, guest, faults, when) {
+  const want = await host.evaluate(() => glimtok.said().join('\n'));
+  await guest.waitForFunction((lines) => glimtok.said().join('\n') === lines, want,
+                              {timeout: 2000}).catch(() => {});
+  const [here, there] = [await saying(host), await saying(guest)];
+  if (here !== there || !JSON.parse(there).announced) {
+    faults.push(`${when}: the host says ${here}, the guest ${there}`);
+  }
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // A key pressed on `presser` until its picture is put on `viewer`'s canvas.
@@ -255,6 +270,7 @@ async function run(browser, url, faults, figures) {
     await shows(host, 'the host', typed, faults);
     await shows(guest, 'the guest', typed, faults);
     await sameScreens(host, guest, faults, `after "${typed}"`);
+    await sameWords(host, guest, faults, `after "${typed}"`);
   }
 
   // Key to picture: the guest's keys onto its own canvas, the host's onto its own.
@@ -581,6 +597,45 @@ async function hostile(browser, url, faults) {
   await guest.context.close();
 }
 
+// Two friends answer one invitation: the first connects, the second answer is refused in
+// the page's own words, and the second friend's page, its answer never taken, says that it
+// has lapsed once a code's half hour is over, rather than "joining" for good.
+async function twoGuests(browser, url, faults) {
+  const host = await openPage(browser, url);
+  const first = await openPage(browser, url);
+  const second = await openPage(browser, url);
+  for (const page of [host, first, second]) {
+    await page.waitForFunction(settled, null, {timeout: 10000});
+  }
+  const code = await host.evaluate(() => glimtok.invite());
+  const answers = [];
+  for (const page of [first, second]) {
+    answers.push(await page.evaluate((given) => glimtok.join(given), code));
+  }
+  await host.evaluate((given) => glimtok.accept(given), answers[0]);
+  const again = await refusal(host, 'accept', answers[1]);
+  if (!/^This invitation is answered already/.test(again)) {
+    faults.push(`a second answer to one invitation gave "${again}"`);
+  }
+  await first.waitForFunction(() => glimtok.peer === 'connected', null, {timeout: 5000})
+      .catch(() => faults.push('the first friend did not connect'));
+  await second.evaluate(() => {
+    const now = Date.now;
+    Date.now = () => now() + 31 * 60 * 1000;
+  });
+  try {
+    await second.waitForFunction(() => glimtok.peer === 'closed' && /lapsed/.test(
+        document.querySelector('#peer [role=status]').textContent), null, {timeout: 3000});
+  } catch (error) {
+    faults.push(`the second friend's answer after half an hour: ${await second.evaluate(() =>
+        [glimtok.peer, document.querySelector('#peer [role=status]').textContent].join(': '))}`);
+  }
+  for (const page of [host, first, second]) {
+    if (page.errors.length) faults.push(`page errors: ${page.errors.join('; ')}`);
+    await page.context.close();
+  }
+}
+
 // Every piece of sound that a page hands to Web Audio, on a clock of our own at `rate`:
 // whether it loops, and its samples.
 function recordSamples(rate) {
@@ -685,6 +740,7 @@ async function main() {
     await run(browser, url, faults, figures);
     await hostile(browser, url, faults);
     await narrowPanel(browser, url, faults);
+    await twoGuests(browser, url, faults);
     await sameSound(browser, url, faults);
   } catch (error) {
     faults.push(error.message.split('\n')[0]);

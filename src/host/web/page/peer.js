@@ -4,8 +4,8 @@
 // it and sends its keys back (peer_guest.js); the two meet by codes passed by
 // hand or in a link (peer_codes.js) over one connection (peer_link.js), which
 // the panel (peer_panel.js) offers and explains.
-import {becomeGuest, fromHost, hostGone, key} from './peer_guest.js';
-import {fromGuest, greet} from './peer_host.js';
+import {becomeGuest, fromHost, hostGone, key, pointed, pointerKey} from './peer_guest.js';
+import {farewell, fromGuest, greet, refusedForFriend} from './peer_host.js';
 import {accept, hooks, link} from './peer_link.js';
 import {invited, joined, open, render, say} from './peer_panel.js';
 
@@ -19,9 +19,10 @@ Object.assign(hooks, {
     (link.role === 'host' ? fromGuest : fromHost)(data);
   },
   ended() {
-    if (link.role === 'guest') hostGone();
+    (link.role === 'guest' ? hostGone : farewell)();
   },
   answered: becomeGuest,
 });
 
-Module.glimtokPeer = {invite: invited, join: joined, accept, open, key};
+Module.glimtokPeer = {invite: invited, join: joined, accept, open, key, pointed, pointerKey,
+                      refused: refusedForFriend};

@@ -1,12 +1,15 @@
 // The guest's side: this page runs nothing of its own while joined. It puts
 // the host's rows into its video memory and presents them with the same
 // scaler, plays the host's speaker log through the program's own tone
-// generator, and sends its key presses back as the keyboard events they were,
-// which the host types through its own key translator into its one keyboard
-// buffer. What the host sends is checked as the host checks the guest's: a
-// message of known shape and within bounds, or it is dropped and counted.
+// generator, says what the host's screen says (its copy of the words, the live
+// region, the touch keys, the pointer's targets), and sends its key presses and
+// taps back as the keyboard events they were, which the host types through its
+// own key translator into its one keyboard buffer. What the host sends is
+// checked as the host checks the guest's: a message of known shape and within
+// bounds, or it is dropped and counted.
 import {unpackFrame} from './peer_frames.js';
 import {hooks, link, refused, send} from './peer_link.js';
+import {seatsSaid} from './peer_panel.js';
 
 const handle = window.glimtok;
 const page = Module.glimtokPage;
@@ -21,10 +24,16 @@ const kSound = {tone: 0, stop: 1, delay: 2};
 const kKeyWait = 3;
 const kSilence = 4;
 const kStates = ['starting', 'waiting', 'busy', 'ended'];
+const kMostTargets = 64;
 
 let hostState = 'starting';
 let log = [];
 let inbox = Promise.resolve();
+// The host's screen in words, and where a tap on it types a key.
+let hostLines = [];
+let targets = [];
+const words = Module.glimtokWords;
+const pageSaid = words.said;
 
 const sound = (kind, ms = 0, value = 0) => Module._glimtok_log_sound(kind, ms, value);
 
@@ -38,6 +47,15 @@ export function becomeGuest() {
   handle.exitCode = null;
   handle.speakerLog = () => log.slice();
   log = [];
+  // What this page's own program says is no longer this page's, and no computer of its own
+  // judges this page's keys.
+  Module._glimtok_choose_opponent(0, 0, 0);
+  handle.said = () => hostLines.slice();
+  words.said = () => {};
+  hostLines = [];
+  targets = [];
+  pageSaid('', '');
+  Module.glimtokKeys.show([]);
 }
 
 function show() {
@@ -77,9 +95,49 @@ function applyState(state, exitCode) {
   handle.exitCode = Number.isInteger(exitCode) && exitCode >= 0 && exitCode < 256
       ? exitCode : null;
   if (hostState === 'waiting') sound(kKeyWait);
+  if (hostState === 'waiting' || hostState === 'ended') {
+    // The keys that the host's screen names, as the host shows them once its program waits.
+    Module.glimtokKeys.show(hostState === 'ended' ? [] : hostLines);
+  }
   if (hostState === 'ended') {
+    targets = [];
     hooks.say(`Connected: your friend's game has ended (exit code ${handle.exitCode}).`);
     show();
+  }
+  return true;
+}
+
+const isTarget = (target) => Array.isArray(target) && target.length === 6 &&
+                             target.every(Number.isInteger) && target[0] > 32 && target[0] < 127;
+
+// The host's screen in words: every line, what appeared, and the pointer's targets.
+function applyWords(all, appeared, given) {
+  if (typeof all !== 'string' || typeof appeared !== 'string' || !Array.isArray(given) ||
+      given.length > kMostTargets || !given.every(isTarget)) {
+    return false;
+  }
+  hostLines = all.split('\n').filter(Boolean);
+  targets = given;
+  pageSaid(all, appeared);
+  return true;
+}
+
+function applySeats(held) {
+  if (!Array.isArray(held) || held.length !== 2 ||
+      !held.every((holder) => Number.isInteger(holder) && holder >= 0 && holder < 4)) {
+    return false;
+  }
+  hooks.say(`Connected to your friend's game: ${seatsSaid(held, true)}`);
+  return true;
+}
+
+// A key of this page's that its seat does not allow, as the host's seats said it.
+function applyRefused(sentence) {
+  if (typeof sentence !== 'string' || sentence.length > 200) return false;
+  if (words.refused) {
+    words.refused(sentence);
+  } else {
+    hooks.say(sentence);
   }
   return true;
 }
@@ -100,6 +158,9 @@ function applyMessage(text) {
   }
   if (Array.isArray(message.log)) return applyLog(message.log, message.past === true);
   if (kStates.includes(message.state)) return applyState(message.state, message.exitCode);
+  if ('words' in message) return applyWords(message.words, message.appeared, message.targets);
+  if ('seats' in message) return applySeats(message.seats);
+  if ('refused' in message) return applyRefused(message.refused);
   return false;
 }
 
@@ -112,4 +173,36 @@ export function fromHost(data) {
 export function key(name, code, modifiers, outcome) {
   if (link.role !== 'guest' || handle.peer !== 'connected' || !(outcome & 2)) return;
   send(JSON.stringify(['k', name, code, modifiers]));
+}
+
+// The key of the host's target at a point of the picture (in its pixels), as the host's
+// seats find it: the first whose box (or the ellipse inside, for a circle) holds the point.
+function targetKey(x, y) {
+  for (const [key, left, top, width, height, round] of targets) {
+    if (x < left || y < top || x >= left + width || y >= top + height) continue;
+    const dx = (x - left - width / 2) / (width / 2);
+    const dy = (y - top - height / 2) / (height / 2);
+    if (!round || dx * dx + dy * dy <= 1) return key;
+  }
+  return 0;
+}
+
+const joined = () => link.role === 'guest';
+
+// The pointer over the picture: on this page while it shows the host's screen, the host's
+// targets (0: none); otherwise the page's own program's.
+export function pointerKey(x, y) {
+  return joined() ? targetKey(x, y) : Module._glimtok_pointer_key(x, y);
+}
+
+// A click or a tap on the picture: on this page while joined, the host's target's key goes
+// to the host (true: nothing more to do here).
+export function pointed(x, y) {
+  if (!joined()) return false;
+  const letter = String.fromCharCode(targetKey(x, y));
+  if (letter !== '\0' && handle.peer === 'connected') {
+    send(JSON.stringify(['k', letter, letter >= 'a' ? 'Key' + letter.toUpperCase()
+                                                     : 'Digit' + letter, 0]));
+  }
+  return true;
 }

@@ -1,11 +1,13 @@
-// The host's side: the program runs here as ever, and what it shows and
-// sounds goes out as it changes (the frames, the speaker log, the run's
-// state), each time the program blocks. What comes back is checked: a key
-// event of known shape, at most so many a second, that the key translator
-// turns into a BIOS key; anything else is dropped and counted. Nothing of it
-// is ever shown or run.
+// The host's side: the program runs here as ever, and what it shows, says
+// and sounds goes out as it changes (the frames, the screen's words and its
+// pointer targets, the speaker log, the run's state), each time the program
+// blocks. What comes back is checked: a key event of known shape, at most so
+// many a second, that the key translator turns into a BIOS key; anything else
+// is dropped and counted. Nothing of it is ever shown or run. The friend holds
+// the seat of the invitation, which the program's seats judge its keys by.
 import {FramePacker} from './peer_frames.js';
-import {counts, link, refused, send} from './peer_link.js';
+import {counts, hooks, link, refused, send} from './peer_link.js';
+import {seatsSaid} from './peer_panel.js';
 
 const handle = window.glimtok;
 const page = Module.glimtokPage;
@@ -58,23 +60,95 @@ function sendState() {
   post(JSON.stringify({state: handle.state, exitCode: handle.exitCode}));
 }
 
+// What the screen says, as the program tells this page: sent with the picture.
+const words = Module.glimtokWords;
+let told = {all: '', appeared: '', count: 0};
+let toldSent = -1;
+const pageSaid = words.said;
+words.said = (all, appeared) => {
+  pageSaid(all, appeared);
+  told = {all, appeared, count: told.count + 1};
+};
+
+// Where a click or a tap types a key: the key, left, top, width, height, round.
+function pointerTargets() {
+  if (!Module._glimtok_pointer_targets) return [];
+  const at = Module._glimtok_pointer_targets() >> 2;
+  return Array.from({length: HEAP32[at]}, (_, i) => Array.from(HEAP32.subarray(at + 1 + 6 * i,
+                                                                               at + 7 + 6 * i)));
+}
+
+function sendWords() {
+  if (told.count === toldSent) return;
+  toldSent = told.count;
+  post(JSON.stringify({words: told.all, appeared: told.appeared, targets: pointerTargets()}));
+}
+
+// Who holds each seat, Player One's and Player Two's: 0 both of the people, 1 the person
+// here, 2 the computer, 3 the friend.
+const kSeatOf = {one: 1, two: 2, any: 0};
+function holders() {
+  if (Module._glimtok_seats) {
+    const both = Module._glimtok_seats();
+    return [both & 3, both >> 2 & 3];
+  }
+  return {one: [3, 1], two: [1, 3], any: [0, 0]}[link.seat];
+}
+let seatsSent = null;
+function sendSeats() {
+  const held = holders();
+  const now = held.join();
+  if (now === seatsSent) return;
+  seatsSent = now;
+  post(JSON.stringify({seats: held}));
+  // The invitation's seat and the computer's cannot both hold: the page says which does.
+  const friendSeat = kSeatOf[link.seat] - 1;
+  const lost = friendSeat >= 0 && held[friendSeat] === 2
+      ? ' The computer keeps its seat: choose a person under Opponent to give it to your ' +
+        'friend.'
+      : '';
+  hooks.say(`Connected: ${seatsSaid(held, false)}${lost}`);
+}
+
 function sync() {
   if (link.role !== 'host' || handle.peer !== 'connected') return;
   const frame = frames.next();
   if (frame) post(frame);
+  sendWords();
   sendLog();
   sendState();
+  sendSeats();
 }
 
-// A guest has come: it is sent everything afresh.
+// A guest has come: it has the seat of the invitation and is sent everything afresh.
 export function greet() {
+  if (Module._glimtok_seat_friend) Module._glimtok_seat_friend(kSeatOf[link.seat]);
   frames.reset();
   logSent = 0;
   stateSent = null;
+  seatsSent = null;
+  const lines = words.lines();
+  told = {all: lines.map((line) => line + '\n').join(''), appeared: '', count: told.count + 1};
   // What sounded before the guest came is its log, not its sound.
   logPast = true;
   sync();
   logPast = false;
+}
+
+// The guest has gone: its seat is this page's again.
+export function farewell() {
+  if (Module._glimtok_seat_friend) Module._glimtok_seat_friend(-1);
+}
+
+// A key of the friend's that its seat does not allow: said on the friend's page.
+export function refusedForFriend(sentence) {
+  if (link.role === 'host') post(JSON.stringify({refused: String(sentence)}));
+}
+
+// A choice of the computer's seat changes who holds what, said at once.
+for (const id of ['opponent-level', 'opponent-seat']) {
+  const choice = document.getElementById(id);
+  if (choice) choice.addEventListener('change', () => setTimeout(sync));
 }
 
 const pageSleep = page.sleep;

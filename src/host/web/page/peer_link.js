@@ -11,9 +11,13 @@ const kAliveEveryMs = 250;
 const kSilenceMs = 1500;
 const kConnectWithinMs = 20000;
 
-// The side this page plays ('host' or 'guest'), the open channel, and the
-// codes on show.
-export const link = {role: null, channel: null, invitation: null, answer: null};
+// The seats that an invitation can give the friend: Player One, Player Two, or
+// both, shared as at one keyboard.
+export const kSeats = ['two', 'one', 'any'];
+
+// The side this page plays ('host' or 'guest'), the open channel, the codes on
+// show, and the friend's seat.
+export const link = {role: null, channel: null, invitation: null, answer: null, seat: 'two'};
 // What the other modules do as the connection changes.
 export const hooks = {
   say() {},
@@ -34,6 +38,10 @@ handle.peerMessages = counts;
 
 let connection = null;
 let invitationId = null;
+// The answer to the invitation has been given (one only), and when this page's code was made.
+let answered = false;
+let madeAt = 0;
+let lapseTimer = 0;
 let heartbeat = 0;
 let lastHeard = 0;
 
@@ -81,6 +89,26 @@ function gathered(peer) {
     // A server that does not answer would hold the code back for good.
     setTimeout(resolve, 3000);
   });
+}
+
+// A code lasts so long: an invitation or an answer that nobody took by then is said to
+// have lapsed, rather than waited for for good.
+function watchLapse() {
+  madeAt = Date.now();
+  clearInterval(lapseTimer);
+  lapseTimer = setInterval(() => {
+    if (handle.peer !== 'inviting' && handle.peer !== 'joining') {
+      clearInterval(lapseTimer);
+    } else if (Date.now() - madeAt > kCodeLifetimeS * 1000) {
+      const what = handle.peer === 'inviting' ? 'invitation' : 'answer';
+      clearInterval(lapseTimer);
+      leave();
+      setPeer('closed', `Your ${what} has lapsed: a code lasts ${kCodeLifetimeS / 60} ` +
+                        (what === 'answer' ? 'minutes. Ask your friend for a new invitation.'
+                                           : 'minutes. Make a new one.'));
+      hooks.ended();
+    }
+  }, 1000);
 }
 
 function leave() {
@@ -145,9 +173,16 @@ function wire(channel) {
   };
 }
 
-export async function invite() {
+// Options: {seat: 'two' (the default), 'one' or 'any'}, the friend's seat.
+export async function invite(options) {
+  const seat = options === undefined || options.seat === undefined ? 'two' : options.seat;
+  if (!kSeats.includes(seat)) {
+    throw new TypeError(`glimtok.invite takes a seat "two", "one" or "any", not ${seat}`);
+  }
   leave();
   link.role = 'host';
+  link.seat = seat;
+  answered = false;
   invitationId = crypto.getRandomValues(new Uint32Array(1))[0];
   setPeer('inviting', 'Making an invitation...');
   const peer = new RTCPeerConnection({iceServers: iceServers()});
@@ -157,22 +192,34 @@ export async function invite() {
   await gathered(peer);
   const code = encode(kOffer, invitationId, peer.localDescription.sdp);
   link.invitation = code;
+  watchLapse();
   hooks.say('Send the link or the code to your friend, then paste their answer here.');
   hooks.render();
   return code;
 }
 
 export async function accept(text) {
-  if (link.role !== 'host' || handle.peer !== 'inviting' || !connection) {
-    throw new Error('There is no invitation waiting for an answer: make one first.');
-  }
+  const none = new Error('There is no invitation waiting for an answer: make one first.');
+  if (link.role !== 'host' || !connection) throw none;
   const fields = decode(text, kAnswer);
+  // A second friend's answer to one invitation: one invitation is for one friend.
+  if (fields.id === invitationId && (answered || handle.peer === 'connected')) {
+    throw new Error('This invitation is answered already: make a new invitation for ' +
+                    'another friend.');
+  }
+  if (handle.peer !== 'inviting') throw none;
   if (fields.id !== invitationId) {
     throw new Error('This answer is for an earlier invitation: send your friend the ' +
                     'latest one and paste its answer.');
   }
   const peer = connection;
-  await peer.setRemoteDescription({type: 'answer', sdp: description(fields)});
+  answered = true;
+  try {
+    await peer.setRemoteDescription({type: 'answer', sdp: description(fields)});
+  } catch (error) {
+    answered = false;
+    throw error;
+  }
   hooks.say('Connecting...');
   const given = performance.now();
   await new Promise((resolve, reject) => {
@@ -240,6 +287,7 @@ export async function join(text) {
   link.role = 'guest';
   hooks.answered();
   link.answer = code;
+  watchLapse();
   hooks.say('Send this answer back to your friend; the game shows here once they paste it.');
   hooks.render();
   return code;

@@ -1,12 +1,25 @@
 // What the person sees of playing with someone elsewhere: a panel under the
-// picture, built from text only, with its status line.
-import {accept, goodbye, invite, join, link, store, stored} from './peer_link.js';
+// picture, built from text only, with its status line (a polite live region,
+// so that what it shows is said too).
+import {accept, goodbye, invite, join, kSeats, link, store, stored} from './peer_link.js';
 
 const handle = window.glimtok;
 
 let panel = null;
 let status = null;
 let message = '';
+
+const kHolders = ['both of you play', 'you play', 'the computer plays', 'your friend plays'];
+const kSeatNames = ['Player One', 'Player Two'];
+// Which seat each page holds, in words: for this page, or for the friend's.
+export function seatsSaid(held, forFriend) {
+  const who = forFriend ? [0, 3, 2, 1].map((holder) => kHolders[holder]) : kHolders;
+  if (held[0] === 0 && held[1] === 0) return 'you both play both seats, as at one keyboard.';
+  return held.map((holder, i) => `${who[holder]} ${kSeatNames[i]}`).join(', ') + '.';
+}
+
+// The choices of the friend's seat, as kSeats names them.
+const kSeatChoices = ['Player Two', 'Player One', 'both seats, with you'];
 
 export function say(text) {
   message = text;
@@ -53,9 +66,14 @@ export function render() {
     stop.addEventListener('click', () => goodbye('you left.'));
     steps.push(stop);
   } else if (state !== 'joining' && state !== 'inviting') {
+    const seat = element('select', {});
+    kSeats.forEach((value, i) => seat.add(new Option(kSeatChoices[i], value)));
+    seat.value = link.seat;
     const start = element('button', {textContent: 'Invite someone'});
-    start.addEventListener('click', () => invited().catch((error) => say(error.message)));
-    steps.push(start, pasteBox('Or join with their invitation', 'Join', joined));
+    start.addEventListener('click', () => invited({seat: seat.value})
+        .catch((error) => say(error.message)));
+    steps.push(element('label', {}, 'Your friend plays ', seat), start,
+               pasteBox('Or join with their invitation', 'Join', joined));
     if (link.role === 'guest') {
       const here = element('button', {textContent: 'Play here instead'});
       here.addEventListener('click', () => location.assign(location.pathname));
