@@ -196,7 +196,7 @@ std::optional<milliseconds> until_audio_threads(pid_t pid, int count, millisecon
 
 TEST_F(GameWindow, ShowsTheFirstClicksPictureBeforeTheAudioDeviceOpens) {
   // SDL's disk driver opens its file as the device opens; a FIFO that nobody
-  // reads holds the game inside that opening for as long as the test likes.
+  // reads holds that opening for as long as the test likes.
   const std::filesystem::path fifo = folder_.path() / "audio.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(fifo.string()), OutputTo::Captured, kQuitAtEnd));
@@ -223,6 +223,30 @@ TEST_F(GameWindow, ShowsTheFirstClicksPictureBeforeTheAudioDeviceOpens) {
   reader.join();
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 0);
+}
+
+const std::string kSpeakerNotOpenedLine =
+    "glimtok: no sound: the audio device did not open within half a second\n";
+
+// A device whose opening never ends, as under a sound server that hangs: the
+// game waits for it only at the first click, plays on in silence and says so
+// once, however many clicks follow.
+TEST_F(GameWindow, PlaysOnSilentlyWhenTheAudioDeviceDoesNotOpen) {
+  const std::filesystem::path fifo = folder_.path() / "audio.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(fifo.string())));
+  expect_shows(screen_after(""), "the title menu");
+  press("1");
+  expect_shows(screen_after("1"), "the match");
+  // D comes while the device is being opened for A's click.
+  x_tool({"xdotool", "key", "--delay", "100", "a", "d"});
+  expect_shows(screen_after("1ad"), "the board after two moves");
+  press("i");
+  expect_shows(screen_after("1adi"), "the title menu after the match and its fanfare");
+  EXPECT_EQ(audio_threads(game_->pid()), 0);
+  EXPECT_EQ(error(), kSpeakerNotOpenedLine);
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("1adix"));
+  EXPECT_EQ(error(), kSpeakerNotOpenedLine);
 }
 
 TEST_F(TimedGameWindow, RunsNoAudioThreadWhileNothingSoundsAndPlaysEachClickWhole) {

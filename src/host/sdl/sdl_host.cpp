@@ -417,16 +417,32 @@ void SdlHost::delay(std::uint32_t delay_ms) {
 void SdlHost::speaker_changed() {
   ending_.end_if_asked();
   const std::uint32_t frequency_hz = machine_.speaker.frequency_hz;
+  if (frequency_hz != 0 && !speaker_.is_open()) open_speaker();
+  speaker_.change(frequency_hz, clock_.program_time_at(Clock::now()));
+}
+
+void SdlHost::open_speaker() {
   // The device opens for a tone, after the picture that goes with it is shown
   // (opening takes milliseconds, under a sound server many). That time is the
   // host's, not the program's, so the tone keeps its moment and its length.
-  if (frequency_hz != 0 && !speaker_.is_open()) {
-    const auto before = Clock::now();
-    present_if_needed(before);
-    speaker_.open();
-    clock_.host_took(Clock::now() - before);
+  const auto before = Clock::now();
+  present_if_needed(before);
+  if (!speaker_.begin_opening([this] { wake_up_.wake(); })) return;
+  // Meanwhile the window lives on: its events, its presents, the way out.
+  const auto give_up = before + kSpeakerOpening;
+  while (speaker_.opening()) {
+    const auto now = Clock::now();
+    if (now >= give_up) {
+      speaker_.give_up_opening();
+      write_all(STDERR_FILENO, kSpeakerNotOpenedLine);
+      break;
+    }
+    present_if_needed(now);
+    wait_for_event(give_up);
+    handle_pending_events();
   }
-  speaker_.change(frequency_hz, clock_.program_time_at(Clock::now()));
+  speaker_.finish_opening();
+  clock_.host_took(Clock::now() - before);
 }
 
 bool SdlHost::open_graphics() {

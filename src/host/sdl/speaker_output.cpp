@@ -1,17 +1,11 @@
 #include "host/sdl/speaker_output.h"
 
-#include "audio_drivers.h"
-#include "host/sdl/quiet_standard_error.h"
-
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <string_view>
 #include <type_traits>
-#include <vector>
+
+#include "device_opening.h"
 
 namespace glimtok::sdl {
 
@@ -26,9 +20,19 @@ constexpr int kRequestedBufferSamples = 128;
 
 }  // namespace
 
+SpeakerOutput::SpeakerOutput() = default;
+
+SpeakerOutput::~SpeakerOutput() {
+  close();
+}
+
 bool SpeakerOutput::open() {
-  if (is_open()) return true;
-  if (unavailable_) return false;
+  if (begin_opening({})) opening_->wait();
+  return finish_opening();
+}
+
+bool SpeakerOutput::begin_opening(std::function<void()> finished) {
+  if (is_open() || opening_ || unavailable_) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kRequestedRateHz;
   wanted.format = AUDIO_S16SYS;
@@ -36,38 +40,46 @@ bool SpeakerOutput::open() {
   wanted.samples = kRequestedBufferSamples;
   wanted.callback = &SpeakerOutput::fill;
   wanted.userdata = this;
-  SDL_AudioSpec obtained{};
   // The device opens paused: fill is not called before the generator is made below.
-  const auto open_device = [&] {
-    return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  };
-  const QuietStandardError quiet;
-  if (driver_started_) {
-    device_ = open_device();
-  } else {
-    for (const std::string& driver : driver_candidates()) {
-      if (!driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
-      device_ = open_device();
-      if (device_ != 0) break;
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    driver_started_ = device_ != 0;
+  opening_ = std::make_unique<DeviceOpening>(wanted, driver_started_, std::move(finished));
+  return true;
+}
+
+bool SpeakerOutput::opening() const {
+  return opening_ && !opening_->finished();
+}
+
+bool SpeakerOutput::finish_opening() {
+  if (!opening_ || !opening_->finished()) return is_open();
+  const OpenedDevice opened = opening_->take();
+  opening_.reset();
+  device_ = opened.device;
+  if (!driver_started_) {
+    driver_started_ = opened.driver_running;
     // Asked once: a machine without a device does not grow one between two clicks.
-    unavailable_ = device_ == 0;
+    unavailable_ = !driver_started_;
   }
   if (device_ == 0) return false;
   {
     std::lock_guard lock(mutex_);
-    sample_rate_hz_ = static_cast<std::uint32_t>(obtained.freq);
+    sample_rate_hz_ = static_cast<std::uint32_t>(opened.obtained.freq);
     generator_.emplace(sample_rate_hz_, amplitude_);
     filled_ = anchored_ = false;
-    period_samples_ = obtained.samples;
+    period_samples_ = opened.obtained.samples;
     quiet_since_.reset();
   }
   SDL_PauseAudioDevice(device_, 0);
   return true;
+}
+
+void SpeakerOutput::give_up_opening() {
+  if (!opening_) return;
+  opening_->give_up();
+  opening_.reset();
+  // The driver is the opening's to stop now; and a device that did not open
+  // in time is not waited for again at every first click.
+  driver_started_ = false;
+  unavailable_ = true;
 }
 
 void SpeakerOutput::set_volume(int percent) {
@@ -84,6 +96,7 @@ void SpeakerOutput::close_device() {
 }
 
 void SpeakerOutput::close() {
+  give_up_opening();
   close_device();
   if (driver_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   driver_started_ = false;

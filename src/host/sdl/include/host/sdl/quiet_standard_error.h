@@ -8,8 +8,9 @@ namespace glimtok::sdl {
 
 class QuietStandardError {
  public:
-  // Points descriptor 2 at /dev/null. Only the main thread writes there, and
-  // it does not while this lives.
+  // Points descriptor 2 at /dev/null. Only the host writes there, and it
+  // does not while this lives, but for a line of its own while it waits for
+  // the audio device to open.
   QuietStandardError();
   QuietStandardError(const QuietStandardError&) = delete;
   QuietStandardError& operator=(const QuietStandardError&) = delete;

@@ -5,6 +5,7 @@
 // rooms: how the run ends from outside, the settings kept, the session's keys
 // (recorded and watched), and what the window shows.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,12 @@ union SDL_Event;
 struct SDL_WindowEvent;
 
 namespace glimtok::sdl {
+
+// How long the first tone after a silence waits for the audio device; one that
+// takes longer leaves the game silent, with this line.
+inline constexpr auto kSpeakerOpening = std::chrono::milliseconds(500);
+inline constexpr std::string_view kSpeakerNotOpenedLine =
+    "glimtok: no sound: the audio device did not open within half a second\n";
 
 class SdlHost final : public machine::Host, private session::SessionListener {
  public:
@@ -84,6 +91,8 @@ class SdlHost final : public machine::Host, private session::SessionListener {
   // Sleeps until an event, `until`, or for good; handles the event.
   void wait_for_event(std::optional<Clock::time_point> until);
   void present_if_needed(Clock::time_point now);
+  // Opens the audio device for a tone, waiting for it at most kSpeakerOpening.
+  void open_speaker();
   std::optional<Clock::time_point> next_blink(Clock::time_point now) const;
   // When the next thing to do without an event comes: a blink, a recording's
   // key, the audio device's closing.

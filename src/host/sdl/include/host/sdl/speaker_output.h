@@ -11,6 +11,8 @@
 #include <chrono>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -19,20 +21,32 @@
 
 namespace glimtok::sdl {
 
+class DeviceOpening;
+
 class SpeakerOutput {
  public:
   using Clock = host::ProgramClock::Clock;
 
-  SpeakerOutput() = default;
+  SpeakerOutput();
   SpeakerOutput(const SpeakerOutput&) = delete;
   SpeakerOutput& operator=(const SpeakerOutput&) = delete;
-  ~SpeakerOutput() { close(); }
+  ~SpeakerOutput();
 
   // Opens the audio device (the driver that SDL_AUDIODRIVER names, or the
-  // first that works of those that cannot litter standard error); false when
-  // there is none, and then the speaker stays silent.
+  // first that works of those that cannot litter standard error) and waits
+  // for it; false when there is none, and then the speaker stays silent.
   bool open();
-  // Closes the device and lets the audio drivers go.
+  // The same, on a thread of its own: true when an opening has begun (not
+  // when open, or without a device); `finished` is called from that
+  // thread when it has finished, and then finish_opening() takes the device.
+  bool begin_opening(std::function<void()> finished);
+  // Whether an opening has begun and not finished.
+  bool opening() const;
+  // Takes the device of an opening that has finished; whether one is open.
+  bool finish_opening();
+  // An opening that did not finish in time is given up, and the speaker stays silent.
+  void give_up_opening();
+  // Closes the device (giving up an opening) and lets the audio drivers go.
   void close();
   bool is_open() const { return device_ != 0; }
 
@@ -77,9 +91,10 @@ class SpeakerOutput {
   std::uint64_t lead() const;  // lead_samples(), with the mutex held
   void close_device();
 
-  std::uint32_t device_ = 0;     // SDL's device id; 0 for none
-  bool driver_started_ = false;  // SDL's audio, on the driver that gave a device
-  bool unavailable_ = false;     // no driver gave one: the speaker stays silent
+  std::uint32_t device_ = 0;                // SDL's device id; 0 for none
+  std::unique_ptr<DeviceOpening> opening_;  // one begun and not yet taken
+  bool driver_started_ = false;             // SDL's audio, on the driver that gave a device
+  bool unavailable_ = false;                // no driver gave one: the speaker stays silent
   // When the last sound ends as heard: its stop, a latency after the program
   // made it. The main thread's alone (silence(), which signals call, leaves it).
   std::optional<Clock::time_point> quiet_since_;
