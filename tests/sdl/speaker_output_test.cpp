@@ -354,5 +354,39 @@ TEST(NoAudioDevice, LeavesTheSpeakerSilentAndStandardErrorClean) {
   ::unsetenv("SDL_AUDIODRIVER");
 }
 
+// Muted, the speaker opens no device (SDL's disk driver would make its file
+// as one opened); unmuted, the next tone opens one and sounds at once.
+TEST(MutedSpeaker, OpensNoDeviceUntilUnmutedAndThenAtTheNextTone) {
+  glimtok::testing::ScratchFolder scratch{"glimtok-muted-speaker"};
+  std::filesystem::create_directories(scratch.path());
+  const std::filesystem::path path = scratch.path() / "speaker.raw";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+  SpeakerOutput speaker;
+  speaker.set_volume(0);
+  EXPECT_FALSE(speaker.begin_opening({}));
+  EXPECT_FALSE(speaker.open());
+  EXPECT_FALSE(speaker.is_open());
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  speaker.set_volume(100);
+  ASSERT_TRUE(speaker.open());
+  play(speaker, {{50, 50}, {0, 0}});
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (speaker.rendered_samples() < samples(200) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  speaker.close();
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::unsetenv("SDL_DISKAUDIOFILE");
+  const std::string bytes = glimtok::testing::ReadFile(path);
+  std::vector<std::int16_t> stream(bytes.size() / 2);
+  std::memcpy(stream.data(), bytes.data(), stream.size() * 2);
+  int tones = 0;
+  for (const auto& run : runs_of(stream)) tones += run.sounding ? 1 : 0;
+  EXPECT_EQ(tones, 1) << "the click after unmuting";
+}
+
 }  // namespace
 }  // namespace glimtok::sdl

@@ -249,6 +249,25 @@ TEST_F(GameWindow, PlaysOnSilentlyWhenTheAudioDeviceDoesNotOpen) {
   EXPECT_EQ(error(), kSpeakerNotOpenedLine);
 }
 
+TEST_F(GameWindow, OpensNoAudioDeviceOverAWholeMatchWhenMuted) {
+  // The disk driver would make its file as the device opened.
+  const std::filesystem::path audio = folder_.path() / "audio.raw";
+  ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio.string()), OutputTo::Captured, {"--mute"}));
+  expect_shows(screen_after(""), "the title menu");
+  std::string typed;
+  for (const char* key : {"1", "a", "d", "i"}) {
+    press(key);
+    typed += key;
+    expect_shows(screen_after(typed), "after " + typed);
+    // A device opened for a click would stay a second after it.
+    EXPECT_EQ(audio_threads(game_->pid()), 0) << "after " << typed;
+  }
+  EXPECT_FALSE(std::filesystem::exists(audio)) << "the disk driver's file";
+  ASSERT_NO_FATAL_FAILURE(leave_as_the_replay_of("1adix"));
+  EXPECT_FALSE(std::filesystem::exists(audio)) << "the disk driver's file";
+  EXPECT_EQ(error(), "");
+}
+
 TEST_F(TimedGameWindow, RunsNoAudioThreadWhileNothingSoundsAndPlaysEachClickWhole) {
   const std::string audio = (folder_.path() / "audio.raw").string();
   ASSERT_NO_FATAL_FAILURE(start_game(disk_audio(audio)));

@@ -32,7 +32,8 @@ bool SpeakerOutput::open() {
 }
 
 bool SpeakerOutput::begin_opening(std::function<void()> finished) {
-  if (is_open() || opening_ || unavailable_) return false;
+  // Muted, nothing would be heard: no device, and no audio thread.
+  if (is_open() || opening_ || unavailable_ || amplitude_ == 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kRequestedRateHz;
   wanted.format = AUDIO_S16SYS;

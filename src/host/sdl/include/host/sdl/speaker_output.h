@@ -37,7 +37,7 @@ class SpeakerOutput {
   // for it; false when there is none, and then the speaker stays silent.
   bool open();
   // The same, on a thread of its own: true when an opening has begun (not
-  // when open, or without a device); `finished` is called from that
+  // when open, muted, or without a device); `finished` is called from that
   // thread when it has finished, and then finish_opening() takes the device.
   bool begin_opening(std::function<void()> finished);
   // Whether an opening has begun and not finished.
@@ -63,6 +63,7 @@ class SpeakerOutput {
   void silence();
 
   // The loudness from the next opening on: 0 to 100, where 100 is kAmplitude.
+  // At 0 (muted) no device opens.
   void set_volume(int percent);
 
   // The number of samples rendered so far, and their rate.
