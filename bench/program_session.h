@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "bench_host.h"
-#include "graphics/screen_words.h"
+#include "graphics/drawn_words.h"
 #include "machine/machine.h"
 
 namespace glimtok::bench {
@@ -16,7 +16,7 @@ class ProgramSession {
  public:
   machine::Machine& machine() { return host_.machine; }
   // What the screen says, kept as the program draws; a bench puts it back with the screen.
-  graphics::ScreenWords& words() { return words_; }
+  graphics::DrawnWords& words() { return words_; }
   // The key that the program's next key reads get.
   void type(char character);
 
@@ -25,7 +25,7 @@ class ProgramSession {
   ProgramSession() = default;
 
   BenchHost host_;
-  graphics::ScreenWords words_{host_.machine.video};
+  graphics::DrawnWords words_{host_.machine.video};
 };
 
 // Runs the program and, at its first key read, `body`.

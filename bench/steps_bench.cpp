@@ -34,7 +34,7 @@ void PracticeStepShadingRowOfSeven(benchmark::State& state) {
     session.type(kIdleKey);
     PracticeTurn();
     const machine::VideoMemory empty_board = video;
-    const graphics::ScreenWords empty_board_words = session.words();
+    const graphics::DrawnWords empty_board_words = session.words();
     session.type(kRowOfSeven);
     PracticeTurn();
     if (video.pixels == empty_board.pixels) state.SkipWithError("the step shaded nothing");
@@ -52,7 +52,7 @@ void PracticeStepShadingRowOfSeven(benchmark::State& state) {
 BENCHMARK(PracticeStepShadingRowOfSeven)->Unit(benchmark::kMicrosecond);
 
 void ResetMatch(ProgramSession& session, const machine::VideoMemory& opening,
-                const graphics::ScreenWords& opening_words) {
+                const graphics::DrawnWords& opening_words) {
   session.machine().video = opening;
   session.words() = opening_words;
   Taken.fill(0);
@@ -74,7 +74,7 @@ void MatchStepShadingRowOfSeven(benchmark::State& state) {
     session.type(kIdleKey);
     TwoPlayerTurn();
     const machine::VideoMemory opening = video;
-    const graphics::ScreenWords opening_words = session.words();
+    const graphics::DrawnWords opening_words = session.words();
     ResetMatch(session, opening, opening_words);
     session.type(kRowOfSeven);
     TwoPlayerTurn();

@@ -13,13 +13,13 @@ constexpr int kCgaModeCount = 5;
 }  // namespace
 
 Graph::Graph(machine::Machine& machine, console::Console& console)
-    : Graph(machine, console, std::make_unique<ScreenWords>(machine.video), nullptr) {}
+    : Graph(machine, console, std::make_unique<DrawnWords>(machine.video), nullptr) {}
 
-Graph::Graph(machine::Machine& machine, console::Console& console, ScreenWords& words)
+Graph::Graph(machine::Machine& machine, console::Console& console, DrawnWords& words)
     : Graph(machine, console, nullptr, &words) {}
 
-Graph::Graph(machine::Machine& machine, console::Console& console, std::unique_ptr<ScreenWords> own,
-             ScreenWords* words)
+Graph::Graph(machine::Machine& machine, console::Console& console, std::unique_ptr<DrawnWords> own,
+             DrawnWords* words)
     : machine_(machine),
       console_(console),
       own_words_(std::move(own)),

@@ -123,7 +123,7 @@ Graph::Saying Graph::begin_saying(int x, int y, std::string_view text) {
   const TextDrawing drawing{text,   x + viewport_.left, y + viewport_.top, text_.font, text_.size,
                             color_, font_registrations_};
   if (texts_.showing(drawing)) return Saying::OnShowAlready;
-  std::string words = console::said_words(text);
+  std::string words = words::said_words(text);
   if (words.empty()) return Saying::Nothing;
   texts_.begin_text(drawing, {std::move(words), drawing.x, drawing.y, textwidth(text), textheight(),
                               text_.font, text_.size, color_});

@@ -23,7 +23,7 @@ bool TextsOnShow::showing(const TextDrawing& drawing) const {
   });
 }
 
-void TextsOnShow::begin_text(const TextDrawing& drawing, console::SaidText said) {
+void TextsOnShow::begin_text(const TextDrawing& drawing, words::SaidText said) {
   Owner owner;
   if (!free_.empty()) {
     owner = free_.back();
@@ -146,8 +146,8 @@ void TextsOnShow::mark() {
   gone_.clear();
 }
 
-std::vector<console::SaidText> TextsOnShow::on_show() const {
-  std::vector<console::SaidText> texts;
+std::vector<words::SaidText> TextsOnShow::on_show() const {
+  std::vector<words::SaidText> texts;
   for (const Record& record : records_) {
     if (record.state == State::Alive) texts.push_back(record.said);
   }
@@ -159,8 +159,8 @@ bool TextsOnShow::on_show_at_mark(const Record& record) const {
   return drawn_before && (record.state == State::Alive || record.state == State::Gone);
 }
 
-std::vector<console::SaidText> TextsOnShow::on_show_at_mark() const {
-  std::vector<console::SaidText> texts;
+std::vector<words::SaidText> TextsOnShow::on_show_at_mark() const {
+  std::vector<words::SaidText> texts;
   for (const Record& record : records_) {
     if (on_show_at_mark(record)) texts.push_back(record.said);
   }

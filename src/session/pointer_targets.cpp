@@ -53,9 +53,9 @@ bool PointerTarget::holds(double x, double y) const {
   return dx * dx + dy * dy <= 1.0;
 }
 
-std::vector<PointerTarget> pointer_targets(std::span<const console::SaidText> texts_on_show) {
+std::vector<PointerTarget> pointer_targets(std::span<const words::SaidText> texts_on_show) {
   std::vector<PointerTarget> targets;
-  for (const console::SaidText& text : texts_on_show) {
+  for (const words::SaidText& text : texts_on_show) {
     const std::string_view words = text.words;
     if (words.size() == 1 && std::isalpha(static_cast<unsigned char>(words[0])) != 0) {
       const int centre_x = text.left + kLetterToCentreX;

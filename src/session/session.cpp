@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "machine/bios_keys.h"
+#include "words/words_of.h"
 
 namespace glimtok::session {
 
@@ -11,7 +12,7 @@ Session::Session(machine::Machine& machine, TextsOnShow texts_on_show, Options o
     : machine_(machine), on_show_(std::move(texts_on_show)), options_(options) {}
 
 std::vector<std::string> Session::texts_on_show() const {
-  return host::words_of(on_show_());
+  return words::words_of(on_show_());
 }
 
 void Session::choose_opponent(std::optional<host::OpponentChoice> choice, std::uint64_t seed) {

@@ -10,7 +10,7 @@
 namespace glimtok::graphics::testing {
 namespace {
 
-using console::SaidText;
+using words::SaidText;
 
 class GraphWords : public GraphTest {
  protected:

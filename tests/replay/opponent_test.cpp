@@ -12,6 +12,7 @@
 #include "host/replay/replay.h"
 #include "support/replay_run.h"
 #include "support/screen_compare.h"
+#include "words/words_of.h"
 
 namespace glimtok::replay {
 namespace {
@@ -105,7 +106,7 @@ TEST(Opponent, EndsTheMatchWithTheEndTextsAndTypesNothingAtTheTitle) {
   std::vector<std::string> said;
   for (const Snapshot& snapshot : result.snapshots) {
     if (snapshot.kind == SnapshotKind::Delay && snapshot.virtual_ms > 0) {
-      said = host::words_of(snapshot.said);
+      said = words::words_of(snapshot.said);
     }
   }
   for (const char* text : {"You Lose !!!", "Wins !!!", "Player Two"}) {

@@ -23,7 +23,7 @@ std::vector<PointerTarget> targets_after(const std::string& script) {
 std::pair<double, double> centre_of(const std::string& script, const std::string& words) {
   const auto said = testing::RunScript(script).final_screen.said;
   const auto text = std::find_if(said.begin(), said.end(),
-                                 [&](const console::SaidText& t) { return t.words == words; });
+                                 [&](const words::SaidText& t) { return t.words == words; });
   EXPECT_NE(text, said.end()) << words;
   if (text == said.end()) return {-1, -1};
   return {text->left + text->width / 2.0, text->top + text->height / 2.0};
@@ -89,7 +89,7 @@ TEST(PointerTargets, ShareALineThatNamesTwoKeys) {
   const std::string line = "Press <P> for the Poem or <X> to go Back";
   const auto said = testing::RunScript("2").final_screen.said;
   const auto text = std::find_if(said.begin(), said.end(),
-                                 [&](const console::SaidText& t) { return t.words == line; });
+                                 [&](const words::SaidText& t) { return t.words == line; });
   ASSERT_NE(text, said.end());
   const std::vector<PointerTarget> targets = pointer_targets(said);
   const double y = text->top + text->height / 2.0;

@@ -12,6 +12,7 @@
 #include "host/common/opponent.h"
 #include "machine/bios_keys.h"
 #include "support/replay_run.h"
+#include "words/words_of.h"
 
 namespace glimtok::session {
 namespace {
@@ -23,9 +24,9 @@ std::vector<std::string> texts_on(std::string script) {
   const bool in_last_delay = !script.empty() && script.back() == '.';
   if (in_last_delay) script.pop_back();
   const replay::ReplayResult result = testing::RunScript(script);
-  if (!in_last_delay) return host::words_of(result.final_screen.said);
+  if (!in_last_delay) return words::words_of(result.final_screen.said);
   for (auto snapshot = result.snapshots.rbegin(); snapshot != result.snapshots.rend(); ++snapshot) {
-    if (snapshot->kind == replay::SnapshotKind::Delay) return host::words_of(snapshot->said);
+    if (snapshot->kind == replay::SnapshotKind::Delay) return words::words_of(snapshot->said);
   }
   ADD_FAILURE() << "no delay in " << script;
   return {};

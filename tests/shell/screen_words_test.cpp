@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/said_text.h"
 #include "support/replay_run.h"
+#include "words/said_text.h"
 
 namespace glimtok::shelltest {
 namespace {
@@ -17,7 +17,7 @@ using testing::RunScript;
 using Lines = std::vector<std::string>;
 
 Lines LinesOf(const replay::Snapshot& snapshot) {
-  return console::said_lines(snapshot.said);
+  return words::said_lines(snapshot.said);
 }
 
 // The snapshots taken at key reads, in order.
@@ -139,11 +139,11 @@ TEST(ScreenWords, TheBoardsLettersGoAsTheirCirclesAreShaded) {
   };
   for (std::size_t i = 0; i < 4; ++i) {
     // The letters are the only texts in the bitmap font.
-    std::vector<console::SaidText> letters;
+    std::vector<words::SaidText> letters;
     for (const auto& text : reads[i + 1].said) {
       if (text.font == 0) letters.push_back(text);
     }
-    EXPECT_EQ(console::said_lines(letters), expected[i]) << "after " << i << " shading keys";
+    EXPECT_EQ(words::said_lines(letters), expected[i]) << "after " << i << " shading keys";
   }
 }
 

@@ -45,9 +45,9 @@ std::string_view kind_name(SnapshotKind kind) {
 }
 
 // A line per text on show, in reading order.
-std::string said_file(const std::vector<console::SaidText>& said) {
+std::string said_file(const std::vector<words::SaidText>& said) {
   std::string text;
-  for (const console::SaidText& each : said) text += each.words + "\n";
+  for (const words::SaidText& each : said) text += each.words + "\n";
   return text;
 }
 
@@ -100,12 +100,12 @@ void RecordFolder::snapshot(const Snapshot& snapshot) {
 
 // What went and what appeared since the snapshot before, at this one's moment.
 void RecordFolder::log_changes(const Snapshot& snapshot) {
-  const console::SaidChanges changes = console::said_changes(said_before_, snapshot.said);
+  const words::SaidChanges changes = words::said_changes(said_before_, snapshot.said);
   said_before_ = snapshot.said;
   std::string lines;
   const std::string at = std::to_string(snapshot.virtual_ms);
-  for (const console::SaidText& text : changes.went) lines += at + " - " + text.words + "\n";
-  for (const console::SaidText& text : changes.appeared) lines += at + " + " + text.words + "\n";
+  for (const words::SaidText& text : changes.went) lines += at + " - " + text.words + "\n";
+  for (const words::SaidText& text : changes.appeared) lines += at + " + " + text.words + "\n";
   if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), said_log_) != lines.size()) {
     stop(host::utf8_of(folder_ / "said.log") + ": " + std::strerror(errno));
   }

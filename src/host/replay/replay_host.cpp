@@ -6,6 +6,7 @@
 #include "host/common/script_typing.h"
 #include "machine/bios_keys.h"
 #include "machine/host.h"
+#include "words/words_of.h"
 
 namespace glimtok::replay {
 

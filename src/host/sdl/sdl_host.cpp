@@ -19,6 +19,7 @@
 #include "host/sdl/screenshot.h"
 #include "host/sdl/window_loss.h"
 #include "machine/bios_keys.h"
+#include "words/words_of.h"
 
 namespace glimtok::sdl {
 using host::write_all;
@@ -311,9 +312,9 @@ void SdlHost::start_speech() {
 
 void SdlHost::speak_changes() {
   if (!speech_) return;
-  std::vector<console::SaidText> now = words_.on_show();
+  std::vector<words::SaidText> now = words_.on_show();
   if (now == spoken_) return;
-  const std::string appeared = console::said_sentence(console::said_changes(spoken_, now).appeared);
+  const std::string appeared = words::said_sentence(words::said_changes(spoken_, now).appeared);
   if (!appeared.empty()) speech_->say(appeared);
   spoken_ = std::move(now);
 }
@@ -321,7 +322,7 @@ void SdlHost::speak_changes() {
 void SdlHost::read_screen() {
   if (!speech_) start_speech();
   spoken_ = words_.on_show();
-  speech_->say(console::said_sentence(spoken_));
+  speech_->say(words::said_sentence(spoken_));
 }
 
 void SdlHost::take_screenshot() {

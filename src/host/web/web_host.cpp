@@ -6,6 +6,7 @@
 #include "host/common/speaker_log.h"
 #include "host/web/key_translator.h"
 #include "machine/bios_keys.h"
+#include "words/words_of.h"
 
 namespace glimtok::web {
 namespace {
@@ -136,11 +137,11 @@ void WebHost::present_if_needed() {
 // What the screen says goes to the page with its picture: every line, for the copy that a
 // screen reader walks, and what appeared since the page was last told, to be announced.
 void WebHost::tell_words() {
-  std::vector<console::SaidText> now = words_.on_show();
+  std::vector<words::SaidText> now = words_.on_show();
   if (now == told_) return;
-  const std::string appeared = console::said_sentence(console::said_changes(told_, now).appeared);
+  const std::string appeared = words::said_sentence(words::said_changes(told_, now).appeared);
   std::string lines;
-  for (const std::string& line : console::said_lines(now)) lines += line + '\n';
+  for (const std::string& line : words::said_lines(now)) lines += line + '\n';
   page_said(lines.c_str(), appeared.c_str());
   told_ = std::move(now);
 }
@@ -210,7 +211,7 @@ void WebHost::wait_for_key() {
 }
 
 std::optional<host::Opponent::PlannedKey> WebHost::plan_move() {
-  const std::vector<std::string> texts = host::words_of(words_.on_show());
+  const std::vector<std::string> texts = words::words_of(words_.on_show());
   // A choice made during a match waits for the next one, and one made before a
   // match holds from its first key read on; the same choice again keeps the
   // computer's own random numbers going from match to match.

@@ -9,7 +9,7 @@
 
 namespace glimtok {
 
-int RunProgram(machine::Machine& machine, graphics::ScreenWords& words,
+int RunProgram(machine::Machine& machine, graphics::DrawnWords& words,
                const CarriedImages& images) {
   console::Console console(machine);
   graphics::Graph graph(machine, console, words);

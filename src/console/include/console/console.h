@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/said_text.h"
 #include "console/statement_place.h"
 #include "machine/machine.h"
+#include "words/said_text.h"
 
 namespace glimtok::console {
 
@@ -44,7 +44,7 @@ class Console {
   machine::Machine& machine() { return machine_; }
 
   // Told of each key read before the host is; nullptr for none.
-  void watch_key_reads(KeyReadWatcher* watcher) { key_read_watcher_ = watcher; }
+  void watch_key_reads(words::KeyReadWatcher* watcher) { key_read_watcher_ = watcher; }
 
  private:
   void tell_key_read();
@@ -57,7 +57,7 @@ class Console {
   machine::Machine& machine_;
   std::uint8_t attribute_ = machine::kDefaultTextAttribute;
   std::optional<std::uint8_t> pending_scan_code_;
-  KeyReadWatcher* key_read_watcher_ = nullptr;
+  words::KeyReadWatcher* key_read_watcher_ = nullptr;
 };
 
 // "XXXX:XXXX": a source file's 16-bit tag and the line of the failing statement.

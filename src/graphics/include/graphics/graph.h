@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "graphics/drawn_words.h"
 #include "graphics/font_image.h"
-#include "graphics/screen_words.h"
 #include "machine/machine.h"
 
 namespace glimtok::graphics {
@@ -69,7 +69,7 @@ class Graph {
  public:
   Graph(machine::Machine& machine, console::Console& console);
   // Keeps what the screen says in the host's words, which the console tells of key reads.
-  Graph(machine::Machine& machine, console::Console& console, ScreenWords& words);
+  Graph(machine::Machine& machine, console::Console& console, DrawnWords& words);
   Graph(const Graph&) = delete;
   Graph& operator=(const Graph&) = delete;
   ~Graph();
@@ -97,7 +97,7 @@ class Graph {
   int textwidth(std::string_view text) const;
   // Cell height of the current text style.
   int textheight() const;
-  const ScreenWords& words() const { return words_; }
+  const DrawnWords& words() const { return words_; }
 
  private:
   struct Viewport {
@@ -108,8 +108,8 @@ class Graph {
     bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
   };
 
-  Graph(machine::Machine& machine, console::Console& console, std::unique_ptr<ScreenWords> own,
-        ScreenWords* words);
+  Graph(machine::Machine& machine, console::Console& console, std::unique_ptr<DrawnWords> own,
+        DrawnWords* words);
   void require_open();
   void reset_settings();
   void put_pixel(int x, int y, int color);
@@ -129,8 +129,8 @@ class Graph {
 
   machine::Machine& machine_;
   console::Console& console_;
-  std::unique_ptr<ScreenWords> own_words_;  // when the host keeps none
-  ScreenWords& words_;
+  std::unique_ptr<DrawnWords> own_words_;  // when the host keeps none
+  DrawnWords& words_;
   TextsOnShow& texts_;
   bool open_ = false;
   int result_ = grOk;

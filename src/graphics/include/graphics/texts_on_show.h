@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/said_text.h"
 #include "machine/video.h"
+#include "words/said_text.h"
 
 namespace glimtok::graphics {
 
@@ -34,7 +34,7 @@ class TextsOnShow {
   bool showing(const TextDrawing& drawing) const;
   // A text is being drawn: the pixels claimed until finish_text are its own.
   // `said` stands at the drawing's place in its font, size and colour.
-  void begin_text(const TextDrawing& drawing, console::SaidText said);
+  void begin_text(const TextDrawing& drawing, words::SaidText said);
   bool drawing() const { return drawing_ != kNobody; }
   void claim(int pixel) {
     Owner& owner = owners_[static_cast<std::size_t>(pixel)];
@@ -61,8 +61,8 @@ class TextsOnShow {
 
   // The program read a key: what is on show now is what was on show at the mark.
   void mark();
-  std::vector<console::SaidText> on_show() const;
-  std::vector<console::SaidText> on_show_at_mark() const;
+  std::vector<words::SaidText> on_show() const;
+  std::vector<words::SaidText> on_show_at_mark() const;
 
  private:
   // One byte a pixel keeps the map small; a program with more texts on show at
@@ -80,7 +80,7 @@ class TextsOnShow {
   };
   enum class State : std::uint8_t { Free, Drawing, Alive, Gone };
   struct Record {
-    console::SaidText said;
+    words::SaidText said;
     std::string text;  // as drawn, at said.left, said.top
     std::uint32_t font_image = 0;
     Box box;                        // around the pixels it set

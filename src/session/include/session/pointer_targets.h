@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "console/said_text.h"
 #include "machine/video.h"
+#include "words/said_text.h"
 
 namespace glimtok::session {
 
@@ -35,7 +35,7 @@ struct PictureSize {
 };
 PictureSize picture_size(machine::VideoMode mode);
 
-std::vector<PointerTarget> pointer_targets(std::span<const console::SaidText> texts_on_show);
+std::vector<PointerTarget> pointer_targets(std::span<const words::SaidText> texts_on_show);
 
 // The key of the first target that holds the point.
 std::optional<char> key_at(std::span<const PointerTarget> targets, double x, double y);

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "console/said_text.h"
 #include "host/common/compact_key_script.h"
 #include "host/common/key_script.h"
 #include "host/common/opponent.h"
 #include "machine/machine.h"
 #include "session/seats.h"
 #include "session/watched_recording.h"
+#include "words/said_text.h"
 
 namespace glimtok::session {
 
@@ -52,7 +52,7 @@ class Session {
   };
 
   // What the screen says now, asked whenever the session judges a key.
-  using TextsOnShow = std::function<std::vector<console::SaidText>()>;
+  using TextsOnShow = std::function<std::vector<words::SaidText>()>;
 
   Session(machine::Machine& machine, TextsOnShow texts_on_show, Options options);
   Session(machine::Machine& machine, TextsOnShow texts_on_show)

@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "host/common/nim_strategy.h"
 
@@ -37,15 +36,6 @@ struct MatchView {
   Heaps free_circles{};
 };
 MatchView read_match(std::span<const std::string> texts_on_show);
-
-// The words of each text on show, from any list of texts that have them.
-template <typename Texts>
-std::vector<std::string> words_of(const Texts& texts) {
-  std::vector<std::string> words;
-  words.reserve(texts.size());
-  for (const auto& text : texts) words.push_back(text.words);
-  return words;
-}
 
 class Opponent {
  public:

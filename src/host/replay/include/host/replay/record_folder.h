@@ -54,7 +54,7 @@ class RecordFolder {
   unsigned sequence_ = 0;
   std::FILE* log_ = nullptr;
   std::FILE* said_log_ = nullptr;
-  std::vector<console::SaidText> said_before_;
+  std::vector<words::SaidText> said_before_;
   record::WavFile wav_;
   record::SpeakerWave wave_;
   std::optional<std::string> failure_;

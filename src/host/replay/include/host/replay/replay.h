@@ -11,11 +11,11 @@
 #include <variant>
 #include <vector>
 
-#include "console/said_text.h"
 #include "host/common/compact_key_script.h"
 #include "host/common/opponent.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
+#include "words/said_text.h"
 
 namespace glimtok::replay {
 
@@ -31,7 +31,7 @@ struct Snapshot {
   SnapshotKind kind = SnapshotKind::Key;
   std::uint64_t virtual_ms = 0;
   machine::VideoMemory video;
-  std::vector<console::SaidText> said;
+  std::vector<words::SaidText> said;
 };
 
 // A speaker operation: "tone <hz>", "stop" or "delay <ms>" at a virtual time.

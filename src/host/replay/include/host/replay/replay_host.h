@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "graphics/screen_words.h"
+#include "graphics/drawn_words.h"
 #include "host/replay/replay.h"
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -23,7 +23,7 @@ class ReplayHost : public machine::Host {
   ReplayHost(const ReplayOptions& options, ReplayResult& result);
 
   machine::Machine& machine() { return machine_; }
-  graphics::ScreenWords& words() { return words_; }
+  graphics::DrawnWords& words() { return words_; }
 
   // Types the next key of the script, and the one after a Ctrl+Break at once too.
   void type_next_key();
@@ -60,7 +60,7 @@ class ReplayHost : public machine::Host {
   const ReplayOptions& options_;
   ReplayResult& result_;
   machine::Machine machine_{*this};
-  graphics::ScreenWords words_{machine_.video};
+  graphics::DrawnWords words_{machine_.video};
   host::CompactKeyScript::Reader remaining_;
   std::optional<host::ScriptKey> looked_at_;
   std::uint64_t now_ms_ = 0;

@@ -14,8 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/said_text.h"
-#include "graphics/screen_words.h"
+#include "graphics/drawn_words.h"
 #include "host/common/opponent.h"
 #include "host/common/program_clock.h"
 #include "host/sdl/command_line.h"
@@ -35,6 +34,7 @@
 #include "machine/machine.h"
 #include "session/pointer_targets.h"
 #include "session/session.h"
+#include "words/said_text.h"
 
 union SDL_Event;
 struct SDL_WindowEvent;
@@ -62,7 +62,7 @@ class SdlHost final : public machine::Host, private session::SessionListener {
 
   machine::Machine& machine() { return machine_; }
   // What the screen says, kept as the program draws (RunProgram's words).
-  graphics::ScreenWords& words() { return words_; }
+  graphics::DrawnWords& words() { return words_; }
   // Before the program starts: write every key it reads into the recorder
   // (--record), or type a recording's keys at its pace while the player's go
   // nowhere (--watch).
@@ -123,9 +123,9 @@ class SdlHost final : public machine::Host, private session::SessionListener {
 
   KeptSettings settings_;
   machine::Machine machine_{*this};
-  graphics::ScreenWords words_{machine_.video};
-  std::unique_ptr<Speech> speech_;         // once asked for, also when it fell silent
-  std::vector<console::SaidText> spoken_;  // the screen's words when last spoken
+  graphics::DrawnWords words_{machine_.video};
+  std::unique_ptr<Speech> speech_;       // once asked for, also when it fell silent
+  std::vector<words::SaidText> spoken_;  // the screen's words when last spoken
   KeyTranslator keys_;
   host::ProgramClock clock_;
   SpeakerOutput speaker_;

@@ -13,8 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/said_text.h"
-#include "graphics/screen_words.h"
+#include "graphics/drawn_words.h"
 #include "host/common/key_script.h"
 #include "host/common/opponent.h"
 #include "host/common/program_clock.h"
@@ -23,6 +22,7 @@
 #include "machine/display.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "words/said_text.h"
 
 namespace glimtok::web {
 
@@ -39,7 +39,7 @@ class WebHost final : public machine::Host {
 
   machine::Machine& machine() { return machine_; }
   // What the screen says, for the page's keys (and whoever reads it to the player).
-  graphics::ScreenWords& words() { return words_; }
+  graphics::DrawnWords& words() { return words_; }
 
   // A key press of the page, as translated; not `taken`: the page leaves the event to the browser.
   KeyOutcome key_down(std::string_view key, std::string_view code, std::uint8_t modifiers);
@@ -82,8 +82,8 @@ class WebHost final : public machine::Host {
   void log(std::string_view line);
 
   machine::Machine machine_{*this};
-  graphics::ScreenWords words_{machine_.video};
-  std::vector<console::SaidText> told_;  // what the page was last told the screen says
+  graphics::DrawnWords words_{machine_.video};
+  std::vector<words::SaidText> told_;  // what the page was last told the screen says
   host::ProgramClock clock_;
   // The host's time spent on speaker changes since the program last blocked.
   Clock::duration speaker_work_{};

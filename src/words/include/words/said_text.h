@@ -10,7 +10,7 @@
 
 #include "machine/video.h"
 
-namespace glimtok::console {
+namespace glimtok::words {
 
 // A text on show: its words and the cell it stands in, in the mode's pixels
 // (a text-screen row is 8 pixels tall and each character 8 wide).
@@ -62,4 +62,4 @@ class KeyReadWatcher {
   ~KeyReadWatcher() = default;
 };
 
-}  // namespace glimtok::console
+}  // namespace glimtok::words

@@ -1,8 +1,8 @@
-#include "console/said_text.h"
+#include "words/said_text.h"
 
 #include <algorithm>
 
-namespace glimtok::console {
+namespace glimtok::words {
 namespace {
 
 constexpr int kCellPixels = 8;
@@ -123,4 +123,4 @@ std::vector<SaidText> text_screen_rows(const machine::TextCells& cells) {
   return rows;
 }
 
-}  // namespace glimtok::console
+}  // namespace glimtok::words
