@@ -10,7 +10,7 @@
 
 #include "game/board.h"
 #include "game/practice.h"
-#include "host/common/scaler.h"
+#include "host/picture/scaler.h"
 #include "machine/display.h"
 #include "program_session.h"
 #include "shell/title.h"

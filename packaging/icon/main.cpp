@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/record/png_file.h"
+#include "host/files/png_file.h"
 #include "icon/title_icon.h"
 
 int main(int argc, char** argv) {
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     std::string error;
     const auto icon =
         maskable ? glimtok::icon::MaskableIcon(size) : glimtok::icon::DesktopIcon(size);
-    if (!glimtok::record::write_png(argv[first + 1], icon, &error)) {
+    if (!glimtok::files::write_png(argv[first + 1], icon, &error)) {
       std::cerr << "glimtok-icon: " << error << '\n';
       return 1;
     }

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/common/board_icon.h"
+#include "host/picture/board_icon.h"
 #include "host/replay/replay.h"
 
 namespace glimtok::icon {

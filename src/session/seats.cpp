@@ -70,7 +70,7 @@ std::optional<Refusal> refusal(machine::BiosKey key, Source source, const SeatHo
                                std::span<const std::string> texts_on_show) {
   const std::optional<Holder> typist = holder_of(source);
   if (!typist || !named_circle(key)) return std::nullopt;
-  const std::optional<Seat> to_move = host::read_match(texts_on_show).to_move;
+  const std::optional<Seat> to_move = session::read_match(texts_on_show).to_move;
   if (!to_move) return std::nullopt;
   const Holder holder = holders[*to_move];
   if (holder == Holder::Anyone || holder == *typist) return std::nullopt;

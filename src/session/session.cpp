@@ -15,7 +15,7 @@ std::vector<std::string> Session::texts_on_show() const {
   return words::words_of(on_show_());
 }
 
-void Session::choose_opponent(std::optional<host::OpponentChoice> choice, std::uint64_t seed) {
+void Session::choose_opponent(std::optional<session::OpponentChoice> choice, std::uint64_t seed) {
   chosen_opponent_.reset();
   if (choice) chosen_opponent_.emplace(*choice, seed);
   // Outside a match it holds at once, so that the page shows the seats it gives.
@@ -114,7 +114,7 @@ void Session::take_due_keys(Clock::time_point now) {
 
 void Session::key_wanted(Clock::time_point now) {
   const std::vector<std::string> texts = texts_on_show();
-  const host::MatchView match = host::read_match(texts);
+  const session::MatchView match = session::read_match(texts);
   // A choice made during a match waits for the next one, and one made before a
   // match holds from its first key read on; the same choice again keeps the
   // computer's own random numbers going from match to match.
@@ -138,7 +138,7 @@ void Session::key_wanted(Clock::time_point now) {
   if (options_.computer_pauses) {
     planned_ = opponent_->plan(texts, now);
   } else if (const auto letter = opponent_->move(texts)) {
-    planned_ = host::Opponent::PlannedKey{*letter, now};
+    planned_ = session::Opponent::PlannedKey{*letter, now};
   }
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/common/board_icon.h"
+#include "host/picture/board_icon.h"
 #include "icon/title_icon.h"
 
 namespace glimtok::icon {

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <regex>
 
-#include "host/record/text_dump.h"
+#include "host/files/text_dump.h"
 #include "host/replay/command_line.h"
 #include "host/replay/replay.h"
 #include "machine/display.h"
@@ -677,8 +677,8 @@ TEST_F(FullDiskRecordTest, StopsAtTheFirstFailedWriteLeavesOnlyWholeSnapshotsAnd
     ASSERT_TRUE(picture.has_value()) << names[0];
     EXPECT_EQ(picture->rgb, machine::render_picture(snapshot.video).rgb) << names[0];
     if (text_mode) {
-      EXPECT_EQ(ReadFile(out / names[1]), record::text_dump(snapshot.video)) << names[1];
-      EXPECT_EQ(ReadFile(out / names[2]), record::attribute_dump(snapshot.video)) << names[2];
+      EXPECT_EQ(ReadFile(out / names[1]), files::text_dump(snapshot.video)) << names[1];
+      EXPECT_EQ(ReadFile(out / names[2]), files::attribute_dump(snapshot.video)) << names[2];
     }
     std::string said;
     for (const auto& text : snapshot.said) said += text.words + "\n";

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/key_script_file.h"
+#include "host/keys/key_script_file.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
 

@@ -19,9 +19,9 @@ namespace {
 
 using glimtok::testing::RunScript;
 using glimtok::testing::SameScreen;
-using host::Level;
-using host::OpponentChoice;
-using host::Seat;
+using session::Level;
+using session::OpponentChoice;
+using session::Seat;
 
 ReplayOptions against(Seat seat, Level level, std::uint64_t seed = 1) {
   ReplayOptions options;

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/scaler.h"
-#include "host/record/wav_file.h"
+#include "host/files/wav_file.h"
+#include "host/picture/scaler.h"
 #include "host/replay/replay.h"
 #include "machine/display.h"
 #include "support/child_process.h"
@@ -157,7 +157,7 @@ std::vector<ScreenOnShow> screens_on_show(const ReplayResult& run) {
 }
 
 std::string wav_samples(const fs::path& wav) {
-  return ReadFile(wav).substr(record::kWavHeaderSize);
+  return ReadFile(wav).substr(files::kWavHeaderSize);
 }
 
 class VideoTest : public ::testing::Test {
@@ -240,7 +240,7 @@ TEST_F(VideoTest, UnpacedVideoLastsAsLongAsTheDelays) {
   }
   ASSERT_GT(delays_ms, 3000u);
   EXPECT_EQ(ms_of(probe(video, "", "format=duration")), delays_ms + kHoldMs);
-  EXPECT_EQ(ReadFile(out / "speaker.wav").size() - record::kWavHeaderSize,
+  EXPECT_EQ(ReadFile(out / "speaker.wav").size() - files::kWavHeaderSize,
             2 * (delays_ms * 441 / 10));
 }
 

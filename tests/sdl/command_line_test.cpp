@@ -206,9 +206,9 @@ TEST(Usage, NamesEveryOption) {
 }
 
 TEST(Opponent, IsASeatAndALevelOrNoneAndAnythingElseIsRefused) {
-  using host::Level;
-  using host::OpponentChoice;
-  using host::Seat;
+  using session::Level;
+  using session::OpponentChoice;
+  using session::Seat;
   const struct {
     std::vector<std::string_view> args;
     std::optional<std::optional<OpponentChoice>> opponent;
@@ -247,12 +247,12 @@ TEST(Opponent, IsASeatAndALevelOrNoneAndAnythingElseIsRefused) {
 
 TEST(Opponent, GivenOnTheCommandLineOverridesTheSetting) {
   Settings kept;
-  kept.opponent = host::OpponentChoice{host::Seat::Two, host::Level::Casual};
+  kept.opponent = session::OpponentChoice{session::Seat::Two, session::Level::Casual};
   Options options;
   EXPECT_EQ(with_options(kept, options).opponent, kept.opponent);
-  options.opponent = std::optional<host::OpponentChoice>();
+  options.opponent = std::optional<session::OpponentChoice>();
   EXPECT_EQ(with_options(kept, options).opponent, std::nullopt);
-  options.opponent = host::OpponentChoice{host::Seat::One, host::Level::Perfect};
+  options.opponent = session::OpponentChoice{session::Seat::One, session::Level::Perfect};
   EXPECT_EQ(with_options({}, options).opponent, *options.opponent);
 }
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/common/key_script_file.h"
+#include "host/keys/key_script_file.h"
 #include "host/sdl/command_line.h"
 #include "support/child_process.h"
 #include "support/elapsed_time.h"

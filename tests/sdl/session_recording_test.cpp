@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/common/standard_streams.h"
+#include "host/system/standard_streams.h"
 #include "machine/bios_keys.h"
 #include "support/file_text.h"
 #include "support/scratch_folder.h"

@@ -121,7 +121,7 @@ TEST(SettingsText, TakesSpacesCommentsBlankLinesOtherWordsAndLineEnds) {
 
 TEST(SettingsText, KeepsTheOpponentAndLeavesItOutWhileTwoPeoplePlay) {
   Settings settings;
-  settings.opponent = host::OpponentChoice{host::Seat::Two, host::Level::Casual};
+  settings.opponent = session::OpponentChoice{session::Seat::Two, session::Level::Casual};
   const std::string text = format_settings(settings);
   EXPECT_NE(text.find("\nopponent = two:casual\n"), std::string::npos) << text;
   EXPECT_EQ(parse_settings(text, "settings").settings, settings);

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/common/program_clock.h"
+#include "host/clock/program_clock.h"
 #include "support/audio_stream.h"
 #include "support/file_text.h"
 #include "support/scratch_folder.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/common/scaler.h"
+#include "host/picture/scaler.h"
 #include "machine/display.h"
 #include "support/child_process.h"
 #include "support/farewell.h"

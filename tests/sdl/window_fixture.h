@@ -35,9 +35,9 @@
 #include <X11/Xutil.h>
 
 #include "fullscreen_granter.h"
-#include "host/common/board_icon.h"
-#include "host/common/key_script.h"
-#include "host/common/scaler.h"
+#include "host/keys/key_script.h"
+#include "host/picture/board_icon.h"
+#include "host/picture/scaler.h"
 #include "host/replay/replay.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/settings.h"

@@ -10,7 +10,7 @@
 
 #include <cctype>
 
-#include "host/common/nim_strategy.h"
+#include "session/nim_strategy.h"
 
 namespace glimtok::sdl {
 namespace {
@@ -140,7 +140,7 @@ TEST_F(PointedWindow, ALetterInTheComputersPauseIsRefusedInTheTitleAndTheCompute
   expect_title("Glim-Tok - It is the computer's turn: the computer plays Player Two.");
   // The computer's answer to C, as a person would type it.
   const char reply =
-      static_cast<char>(std::tolower(*host::perfect_move(host::after_move({3, 5, 7}, 'C'))));
+      static_cast<char>(std::tolower(*session::perfect_move(session::after_move({3, 5, 7}, 'C'))));
   const std::string played = std::string("1c") + reply;
   expect_shows(screen_after(played), "the computer's reply");
   expect_title("Glim-Tok");

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/opponent.h"
 #include "machine/bios_keys.h"
+#include "session/opponent.h"
 #include "support/replay_run.h"
 #include "words/words_of.h"
 

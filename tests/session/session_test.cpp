@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/compact_key_script.h"
-#include "host/common/key_script.h"
+#include "host/keys/compact_key_script.h"
+#include "host/keys/key_script.h"
 #include "machine/bios_keys.h"
 #include "support/recording_host.h"
 #include "support/replay_run.h"
@@ -120,7 +120,7 @@ TEST(Session, ALetterInTheComputersPauseIsRefusedAndToldAndTheComputerMoves) {
   Session session(host.machine, [&] { return testing::RunScript(screen).final_screen.said; });
   Told told;
   session.listen(&told);
-  session.choose_opponent(host::OpponentChoice{Seat::Two, host::Level::Perfect}, 1);
+  session.choose_opponent(session::OpponentChoice{Seat::Two, session::Level::Perfect}, 1);
   auto recorded = std::make_unique<Keys>();
   Keys& keys = *recorded;
   session.record_to(std::move(recorded), kStart);
@@ -160,7 +160,7 @@ TEST(Session, AKeyThatNamesNoCircleInTheComputersPauseIsReadAndItsMoveIsPlannedA
   Session session(host.machine, screen_after("1c"));
   Told told;
   session.listen(&told);
-  session.choose_opponent(host::OpponentChoice{Seat::Two, host::Level::Perfect}, 1);
+  session.choose_opponent(session::OpponentChoice{Seat::Two, session::Level::Perfect}, 1);
   session.key_wanted(kStart);
   session.type(typed('5').key, Source::Keyboard, kStart + milliseconds(75));
   ASSERT_TRUE(session.offer(kStart + milliseconds(75)));
@@ -175,7 +175,7 @@ TEST(Session, AChoiceMadeDuringAMatchTakesItsSeatAtTheNextMatch) {
   std::string screen = "1";
   Session session(host.machine, [&] { return testing::RunScript(screen).final_screen.said; });
   session.key_wanted(kStart);
-  session.choose_opponent(host::OpponentChoice{Seat::One, host::Level::Perfect}, 1);
+  session.choose_opponent(session::OpponentChoice{Seat::One, session::Level::Perfect}, 1);
   EXPECT_EQ(session.holders()[Seat::One], Holder::Anyone);
   session.key_wanted(kStart);
   EXPECT_EQ(session.next_due(), std::nullopt) << "the computer moved in a match for two";
@@ -193,7 +193,7 @@ TEST(Session, TheFriendsSeatGivesTheOtherToThisKeyboardAndTheComputersHolds) {
   session.seat_friend(Seat::Two);
   EXPECT_EQ(session.holders()[Seat::One], Holder::ThisKeyboard);
   EXPECT_EQ(session.holders()[Seat::Two], Holder::Peer);
-  session.choose_opponent(host::OpponentChoice{Seat::Two, host::Level::Casual}, 1);
+  session.choose_opponent(session::OpponentChoice{Seat::Two, session::Level::Casual}, 1);
   EXPECT_EQ(session.holders()[Seat::Two], Holder::Computer);
   session.forget_friend();
   session.choose_opponent(std::nullopt, 1);

@@ -13,7 +13,7 @@
 #include "fontsheet/sheet.h"
 #include "graphics/graph.h"
 #include "graphics/stored_images.h"
-#include "host/record/png_file.h"
+#include "host/files/png_file.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 
@@ -82,7 +82,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   std::string error;
-  if (!record::write_png(out, draw_sheet(graph, machine.video, zoom), &error)) {
+  if (!files::write_png(out, draw_sheet(graph, machine.video, zoom), &error)) {
     std::fprintf(stderr, "glimtok-fontsheet: %s\n", error.c_str());
     return 1;
   }

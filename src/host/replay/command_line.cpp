@@ -5,10 +5,10 @@
 #include <array>
 #include <charconv>
 
-#include "host/common/key_script_file.h"
-#include "host/common/option_reader.h"
-#include "host/common/utf8_path.h"
+#include "host/keys/key_script_file.h"
+#include "host/options/option_reader.h"
 #include "host/replay/replay.h"
+#include "host/system/utf8_path.h"
 
 namespace glimtok::replay {
 namespace {
@@ -69,7 +69,7 @@ ValueRefusal set_no_graphics_after(CommandLine& line, std::string_view count) {
 }
 
 ValueRefusal set_opponent(CommandLine& line, std::string_view text) {
-  line.opponent = host::parse_opponent(text);
+  line.opponent = session::parse_opponent(text);
   if (!line.opponent) return "SEAT:LEVEL (one or two, perfect or casual)";
   return {};
 }
@@ -90,10 +90,10 @@ ValueRefusal set_video(CommandLine& line, std::string_view file) {
 }
 
 ValueRefusal set_video_size(CommandLine& line, std::string_view text) {
-  const auto size = record::parse_video_size(text);
+  const auto size = files::parse_video_size(text);
   if (!size) {
-    return "WxH, even numbers from " + std::to_string(record::kMinVideoSide) + " to " +
-           std::to_string(record::kMaxVideoSide);
+    return "WxH, even numbers from " + std::to_string(files::kMinVideoSide) + " to " +
+           std::to_string(files::kMaxVideoSide);
   }
   line.video_size = *size;
   return {};

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/program_arguments.h"
-#include "host/common/standard_streams.h"
 #include "host/replay/replay_command.h"
+#include "host/system/program_arguments.h"
+#include "host/system/standard_streams.h"
 
 int main(int argc, char** argv) {
   glimtok::host::prepare_standard_streams();

@@ -7,10 +7,10 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "host/common/system_files.h"
-#include "host/common/utf8_path.h"
-#include "host/record/png_file.h"
-#include "host/record/text_dump.h"
+#include "host/files/png_file.h"
+#include "host/files/text_dump.h"
+#include "host/system/system_files.h"
+#include "host/system/utf8_path.h"
 #include "machine/display.h"
 
 namespace glimtok::replay {
@@ -81,7 +81,7 @@ RecordFolder::RecordFolder(fs::path folder)
   said_log_ = host::open_to_write(said_log_path);
   if (said_log_ == nullptr) {
     stop(host::utf8_of(said_log_path) + ": " + std::strerror(errno));
-  } else if (!wav_.open(folder_ / "speaker.wav", record::kSampleRate)) {
+  } else if (!wav_.open(folder_ / "speaker.wav", files::kSampleRate)) {
     stop(wav_.error());
   }
 }
@@ -148,7 +148,7 @@ void RecordFolder::write_screen(const std::string& stem, const Snapshot& snapsho
   const fs::path picture = folder_ / (stem + ".png");
   std::string error;
   // The snapshots show the screen as it stands; the cursor's blink phase is no part of it.
-  if (!record::write_png(picture, machine::render_picture(video), &error)) {
+  if (!files::write_png(picture, machine::render_picture(video), &error)) {
     stop(error, {picture});
     return;
   }
@@ -157,11 +157,11 @@ void RecordFolder::write_screen(const std::string& stem, const Snapshot& snapsho
     // A text screen is whole only with its text and attributes beside it.
     const fs::path text = folder_ / (stem + ".txt");
     const fs::path attributes = folder_ / (stem + ".attr");
-    if (auto failed = write_text(text, record::text_dump(video))) {
+    if (auto failed = write_text(text, files::text_dump(video))) {
       stop(*failed, {picture, text});
       return;
     }
-    if (auto failed = write_text(attributes, record::attribute_dump(video))) {
+    if (auto failed = write_text(attributes, files::attribute_dump(video))) {
       stop(*failed, {picture, text, attributes});
       return;
     }

@@ -1,5 +1,5 @@
 #include "host/replay/replay.h"
-#include "host/common/speaker_log.h"
+#include "host/sound/speaker_log.h"
 
 #include "host/replay/refusals.h"
 #include "host/replay/replay_host.h"

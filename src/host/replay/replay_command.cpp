@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "host/common/standard_streams.h"
 #include "host/replay/command_line.h"
 #include "host/replay/record_folder.h"
 #include "host/replay/replay.h"
 #include "host/replay/video_record.h"
+#include "host/system/standard_streams.h"
 
 namespace glimtok::replay {
 using host::write_all;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/common/script_typing.h"
+#include "host/keys/script_typing.h"
 #include "machine/bios_keys.h"
 #include "machine/host.h"
 #include "words/words_of.h"

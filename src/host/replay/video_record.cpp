@@ -17,14 +17,14 @@ std::uint64_t ms_of(host::CursorBlink::Clock::time_point time) {
 }  // namespace
 
 std::variant<std::unique_ptr<VideoRecord>, std::string> VideoRecord::open(
-    const std::filesystem::path& path, record::VideoSize size) {
-  auto file = record::VideoFile::create(path, size);
+    const std::filesystem::path& path, files::VideoSize size) {
+  auto file = files::VideoFile::create(path, size);
   if (auto* error = std::get_if<std::string>(&file)) return *error;
   return std::unique_ptr<VideoRecord>(
-      new VideoRecord(std::get<std::unique_ptr<record::VideoFile>>(std::move(file)), size));
+      new VideoRecord(std::get<std::unique_ptr<files::VideoFile>>(std::move(file)), size));
 }
 
-VideoRecord::VideoRecord(std::unique_ptr<record::VideoFile> file, record::VideoSize size)
+VideoRecord::VideoRecord(std::unique_ptr<files::VideoFile> file, files::VideoSize size)
     : file_(std::move(file)),
       size_(size),
       wave_([this](std::span<const std::int16_t> samples) { file_->audio(samples); },

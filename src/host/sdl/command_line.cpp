@@ -3,8 +3,8 @@
 #include <array>
 #include <charconv>
 
-#include "host/common/option_reader.h"
-#include "host/common/utf8_path.h"
+#include "host/options/option_reader.h"
+#include "host/system/utf8_path.h"
 
 namespace glimtok::sdl {
 namespace {
@@ -96,9 +96,9 @@ std::optional<int> whole_number_in(std::string_view text, int lowest, int highes
   return number;
 }
 
-std::optional<std::optional<host::OpponentChoice>> opponent_or_none(std::string_view text) {
-  if (text == "none") return std::optional<host::OpponentChoice>();
-  const auto choice = host::parse_opponent(text);
+std::optional<std::optional<session::OpponentChoice>> opponent_or_none(std::string_view text) {
+  if (text == "none") return std::optional<session::OpponentChoice>();
+  const auto choice = session::parse_opponent(text);
   if (!choice) return std::nullopt;
   return choice;
 }

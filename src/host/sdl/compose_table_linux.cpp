@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/common/standard_streams.h"
+#include "host/system/standard_streams.h"
 
 namespace glimtok::sdl {
 

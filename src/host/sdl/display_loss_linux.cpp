@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/common/standard_streams.h"
+#include "host/system/standard_streams.h"
 #include "machine/host.h"
 
 namespace glimtok::sdl {

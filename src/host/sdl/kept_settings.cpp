@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/common/standard_streams.h"
+#include "host/system/standard_streams.h"
 
 namespace glimtok::sdl {
 

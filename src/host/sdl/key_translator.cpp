@@ -5,7 +5,7 @@
 #include <array>
 #include <type_traits>
 
-#include "host/common/named_keys.h"
+#include "host/keys/named_keys.h"
 #include "host/sdl/cp437.h"
 #include "machine/bios_keys.h"
 

@@ -13,15 +13,15 @@
 #include <variant>
 #include <vector>
 
-#include "host/common/program_arguments.h"
-#include "host/common/standard_streams.h"
-#include "host/common/utf8_path.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/session_recording.h"
 #include "host/sdl/settings.h"
 #include "host/sdl/signal_watcher.h"
 #include "host/sdl/starting_console.h"
+#include "host/system/program_arguments.h"
+#include "host/system/standard_streams.h"
+#include "host/system/utf8_path.h"
 #include "shell/program.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/common/standard_streams.h"
-#include "host/common/system_files.h"
-#include "host/common/utf8_path.h"
-#include "host/record/png_file.h"
+#include "host/files/png_file.h"
+#include "host/system/standard_streams.h"
+#include "host/system/system_files.h"
+#include "host/system/utf8_path.h"
 #include "machine/display.h"
 #include "screenshot_system.h"
 
@@ -108,13 +108,13 @@ std::variant<fs::path, std::string> save_screenshot(const machine::VideoMemory& 
   }
   const machine::Picture picture = machine::render_picture(video);
   const BlockSize block = four_by_three_block(picture.width, picture.height);
-  const std::vector<record::PngText> texts = {
+  const std::vector<files::PngText> texts = {
       {"Software", "Glim-Tok"},
       {"Source size", std::to_string(picture.width) + "x" + std::to_string(picture.height) +
                           " pixels, each a " + std::to_string(block.width) + "x" +
                           std::to_string(block.height) + " block"}};
   std::string why;
-  if (!record::write_png(path, in_four_by_three_blocks(picture), &why, texts)) {
+  if (!files::write_png(path, in_four_by_three_blocks(picture), &why, texts)) {
     std::error_code ignored;
     fs::remove(path, ignored);
     return why;

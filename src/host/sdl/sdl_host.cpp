@@ -12,12 +12,12 @@
 #include <thread>
 #include <variant>
 
-#include "host/common/standard_streams.h"
-#include "host/common/utf8_path.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/environment.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/window_loss.h"
+#include "host/system/standard_streams.h"
+#include "host/system/utf8_path.h"
 #include "machine/bios_keys.h"
 #include "words/words_of.h"
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <limits>
 
-#include "host/common/key_script_file.h"
-#include "host/common/standard_streams.h"
-#include "host/common/system_files.h"
-#include "host/common/utf8_path.h"
+#include "host/keys/key_script_file.h"
+#include "host/system/standard_streams.h"
+#include "host/system/system_files.h"
+#include "host/system/utf8_path.h"
 
 namespace glimtok::sdl {
 namespace {

@@ -14,11 +14,11 @@
 #include <variant>
 #include <vector>
 
-#include "host/common/key_script.h"
-#include "host/common/standard_streams.h"
-#include "host/common/system_files.h"
-#include "host/common/utf8_path.h"
+#include "host/keys/key_script.h"
 #include "host/sdl/utf8.h"
+#include "host/system/standard_streams.h"
+#include "host/system/system_files.h"
+#include "host/system/utf8_path.h"
 #include "machine/bios_keys.h"
 #include "settings_file.h"
 
@@ -156,7 +156,7 @@ bool read_opponent(Settings& settings, std::string_view text) {
 // Left out while two people play, as it always was.
 std::optional<std::string> write_opponent(const Settings& settings) {
   if (!settings.opponent) return std::nullopt;
-  return host::opponent_text(*settings.opponent);
+  return session::opponent_text(*settings.opponent);
 }
 
 constexpr std::array<Key, 10> kKeys = {{

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/common/standard_streams.h"
 #include "host/sdl/settings.h"
+#include "host/system/standard_streams.h"
 #include "settings_file.h"
 
 namespace glimtok::sdl {

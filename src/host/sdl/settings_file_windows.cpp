@@ -5,8 +5,8 @@
 #include <random>
 #include <system_error>
 
-#include "host/common/utf8_path.h"
 #include "host/sdl/settings.h"
+#include "host/system/utf8_path.h"
 #include "settings_file.h"
 
 namespace glimtok::sdl {

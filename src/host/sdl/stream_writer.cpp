@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/common/standard_streams.h"
+#include "host/system/standard_streams.h"
 
 namespace glimtok::sdl {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/board_icon.h"
+#include "host/picture/board_icon.h"
 #include "host/sdl/compose_table.h"
 #include "host/sdl/drawable_size.h"
 #include "host/sdl/environment.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/common/named_keys.h"
+#include "host/keys/named_keys.h"
 #include "machine/bios_keys.h"
 
 namespace glimtok::web {

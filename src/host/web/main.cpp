@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
-#include "host/common/key_script.h"
-#include "host/common/opponent.h"
+#include "host/keys/key_script.h"
 #include "host/web/picture_indices.h"
 #include "host/web/web_host.h"
+#include "session/opponent.h"
 #include "shell/program.h"
 
 namespace {
@@ -26,7 +26,7 @@ glimtok::web::IndexedPicture picture;
 std::string script_error;
 std::string said;
 // The computer's seat and level as the page chose them, for every run from now on.
-std::optional<glimtok::host::OpponentChoice> opponent;
+std::optional<glimtok::session::OpponentChoice> opponent;
 std::uint64_t opponent_seed = 0;
 
 }  // namespace
@@ -70,12 +70,12 @@ EMSCRIPTEN_KEEPALIVE const char* glimtok_script_error() {
 // Seat 1 or 2 with level 1 (casual) or 2 (perfect); anything else: a person plays both
 // seats. Takes effect when the next match starts.
 EMSCRIPTEN_KEEPALIVE void glimtok_choose_opponent(int seat, int level, double seed) {
-  using glimtok::host::Level;
-  using glimtok::host::Seat;
+  using glimtok::session::Level;
+  using glimtok::session::Seat;
   opponent.reset();
   if ((seat == 1 || seat == 2) && (level == 1 || level == 2)) {
-    opponent = glimtok::host::OpponentChoice{seat == 1 ? Seat::One : Seat::Two,
-                                             level == 1 ? Level::Casual : Level::Perfect};
+    opponent = glimtok::session::OpponentChoice{seat == 1 ? Seat::One : Seat::Two,
+                                                level == 1 ? Level::Casual : Level::Perfect};
   }
   opponent_seed = static_cast<std::uint64_t>(seed);
   if (run) run->choose_opponent(opponent, opponent_seed);

@@ -2,8 +2,8 @@
 
 #include <emscripten.h>
 
-#include "host/common/script_typing.h"
-#include "host/common/speaker_log.h"
+#include "host/keys/script_typing.h"
+#include "host/sound/speaker_log.h"
 #include "host/web/key_translator.h"
 #include "machine/bios_keys.h"
 #include "words/words_of.h"
@@ -84,7 +84,7 @@ bool WebHost::type(std::vector<host::ScriptKey> keys) {
   return true;
 }
 
-void WebHost::choose_opponent(std::optional<host::OpponentChoice> choice, std::uint64_t seed) {
+void WebHost::choose_opponent(std::optional<session::OpponentChoice> choice, std::uint64_t seed) {
   chosen_opponent_.reset();
   if (choice) chosen_opponent_.emplace(*choice, seed);
 }
@@ -195,7 +195,7 @@ void WebHost::wait_for_key() {
   speaker_work_ = {};
   clock_.waited_for_key();
   speaker_.hold_open();
-  const std::optional<host::Opponent::PlannedKey> planned = plan_move();
+  const std::optional<session::Opponent::PlannedKey> planned = plan_move();
   for (;;) {
     if (machine_.keyboard.empty()) type_next_key();
     if (!machine_.keyboard.empty() || machine_.ctrl_break) break;
@@ -210,12 +210,12 @@ void WebHost::wait_for_key() {
   set_state(RunState::Busy);
 }
 
-std::optional<host::Opponent::PlannedKey> WebHost::plan_move() {
+std::optional<session::Opponent::PlannedKey> WebHost::plan_move() {
   const std::vector<std::string> texts = words::words_of(words_.on_show());
   // A choice made during a match waits for the next one, and one made before a
   // match holds from its first key read on; the same choice again keeps the
   // computer's own random numbers going from match to match.
-  const bool in_match = host::read_match(texts).in_match;
+  const bool in_match = session::read_match(texts).in_match;
   const bool match_starts = in_match && !in_match_;
   in_match_ = in_match;
   if (!in_match || match_starts) {

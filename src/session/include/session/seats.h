@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "host/common/opponent.h"
 #include "machine/keyboard.h"
+#include "session/opponent.h"
 
 namespace glimtok::session {
 
-using host::Seat;
+using session::Seat;
 
 // Where a key comes from.
 enum class Source : std::uint8_t {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "host/common/compact_key_script.h"
-#include "host/common/key_script.h"
-#include "host/common/opponent.h"
+#include "host/keys/compact_key_script.h"
+#include "host/keys/key_script.h"
 #include "machine/machine.h"
+#include "session/opponent.h"
 #include "session/seats.h"
 #include "session/watched_recording.h"
 #include "words/said_text.h"
@@ -64,7 +64,7 @@ class Session {
 
   // The computer at a seat, or none. Chosen during a match, it takes its seat
   // when the next match starts; chosen again alike, it keeps its random numbers.
-  void choose_opponent(std::optional<host::OpponentChoice> choice, std::uint64_t seed);
+  void choose_opponent(std::optional<session::OpponentChoice> choice, std::uint64_t seed);
   // The friend's seat: one of them, or both shared with the person here (nothing).
   // The computer's seat holds over the friend's.
   void seat_friend(std::optional<Seat> seat);
@@ -122,12 +122,12 @@ class Session {
   Options options_;
   SessionListener* listener_ = nullptr;
 
-  std::optional<host::Opponent> chosen_opponent_;
-  std::optional<host::Opponent> opponent_;
+  std::optional<session::Opponent> chosen_opponent_;
+  std::optional<session::Opponent> opponent_;
   bool in_match_ = false;
   std::optional<Seat> friend_seat_;
   SeatHolders holders_;
-  std::optional<host::Opponent::PlannedKey> planned_;
+  std::optional<session::Opponent::PlannedKey> planned_;
   // The seat whose turn a refusal spoke of, while it lasts.
   std::optional<Seat> refused_on_;
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <optional>
 
-#include "host/common/compact_key_script.h"
-#include "host/common/key_script.h"
+#include "host/keys/compact_key_script.h"
+#include "host/keys/key_script.h"
 
 namespace glimtok::session {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <variant>
 
-#include "host/common/key_script_file.h"
-#include "host/common/opponent.h"
-#include "host/common/option_reader.h"
-#include "host/record/video_file.h"
+#include "host/files/video_file.h"
+#include "host/keys/key_script_file.h"
+#include "host/options/option_reader.h"
+#include "session/opponent.h"
 
 namespace glimtok::replay {
 
@@ -30,10 +30,10 @@ struct CommandLine {
   std::optional<std::string> refuse_driver;
   bool no_graphics = false;
   std::optional<std::uint32_t> no_graphics_after;
-  std::optional<host::OpponentChoice> opponent;
+  std::optional<session::OpponentChoice> opponent;
   std::uint64_t seed = 1;
   std::optional<std::filesystem::path> video;
-  record::VideoSize video_size;
+  files::VideoSize video_size;
   bool pace = false;
   bool help = false;
   bool version = false;
@@ -47,7 +47,7 @@ struct UsageError {
 const std::string& usage_text();
 
 // The arguments after the program's name: options as every program reads
-// them (host/common/option_reader.h), and one key script.
+// them (host/options/option_reader.h), and one key script.
 std::variant<CommandLine, UsageError> parse_command_line(std::span<const std::string_view> args);
 
 // The script that the KEYS argument gives. From a file or standard input, one

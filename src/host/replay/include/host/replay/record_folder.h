@@ -17,8 +17,8 @@
 #include <variant>
 #include <vector>
 
-#include "host/record/speaker_wave.h"
-#include "host/record/wav_file.h"
+#include "host/files/speaker_wave.h"
+#include "host/files/wav_file.h"
 #include "host/replay/replay.h"
 
 namespace glimtok::replay {
@@ -55,8 +55,8 @@ class RecordFolder {
   std::FILE* log_ = nullptr;
   std::FILE* said_log_ = nullptr;
   std::vector<words::SaidText> said_before_;
-  record::WavFile wav_;
-  record::SpeakerWave wave_;
+  files::WavFile wav_;
+  files::SpeakerWave wave_;
   std::optional<std::string> failure_;
 };
 

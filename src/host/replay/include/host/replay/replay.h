@@ -11,10 +11,10 @@
 #include <variant>
 #include <vector>
 
-#include "host/common/compact_key_script.h"
-#include "host/common/opponent.h"
+#include "host/keys/compact_key_script.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
+#include "session/opponent.h"
 #include "words/said_text.h"
 
 namespace glimtok::replay {
@@ -63,7 +63,7 @@ struct ReplayOptions {
   bool output_is_terminal = false;
   // The computer at one seat of a match: whenever the program reads a key on its
   // turn, its move comes before the script's next key. Casual play draws from the seed.
-  std::optional<host::OpponentChoice> opponent;
+  std::optional<session::OpponentChoice> opponent;
   std::uint64_t seed = 1;
   // Keys at the pace of their {Wait N} marks, as --watch types them: each
   // pressed when its time comes, the clock running on through a key read until

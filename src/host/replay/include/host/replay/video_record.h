@@ -12,10 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include "host/common/cursor_blink.h"
-#include "host/common/scaler.h"
-#include "host/record/speaker_wave.h"
-#include "host/record/video_file.h"
+#include "host/files/speaker_wave.h"
+#include "host/files/video_file.h"
+#include "host/picture/cursor_blink.h"
+#include "host/picture/scaler.h"
 #include "host/replay/replay.h"
 #include "machine/display.h"
 #include "machine/video.h"
@@ -28,7 +28,7 @@ class VideoRecord {
  public:
   // Why, when the file cannot be made (its name's extension, its folder).
   static std::variant<std::unique_ptr<VideoRecord>, std::string> open(
-      const std::filesystem::path& path, record::VideoSize size);
+      const std::filesystem::path& path, files::VideoSize size);
 
   void present(std::uint64_t virtual_ms, const machine::VideoMemory& video);
   void speaker(const SpeakerEvent& event);
@@ -36,13 +36,13 @@ class VideoRecord {
   std::optional<std::string> finish(const Snapshot& final_screen);
 
  private:
-  explicit VideoRecord(std::unique_ptr<record::VideoFile> file, record::VideoSize size);
+  explicit VideoRecord(std::unique_ptr<files::VideoFile> file, files::VideoSize size);
   // Shows the screen waiting to be shown from its moment until end_ms.
   void show_until(std::uint64_t end_ms);
 
-  std::unique_ptr<record::VideoFile> file_;
-  record::VideoSize size_;
-  record::SpeakerWave wave_;
+  std::unique_ptr<files::VideoFile> file_;
+  files::VideoSize size_;
+  files::SpeakerWave wave_;
   host::Scaler scaler_;
   std::vector<std::uint32_t> frame_;
   // The window's blink, counted from the run's start.

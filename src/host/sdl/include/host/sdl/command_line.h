@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "host/common/opponent.h"
-#include "host/common/option_reader.h"
+#include "host/options/option_reader.h"
+#include "session/opponent.h"
 
 namespace glimtok::sdl {
 
@@ -32,7 +32,7 @@ struct Options {
   std::optional<std::filesystem::path> record;
   std::optional<std::filesystem::path> watch;
   // --opponent SEAT:LEVEL, or none for two people whatever the settings say.
-  std::optional<std::optional<host::OpponentChoice>> opponent;
+  std::optional<std::optional<session::OpponentChoice>> opponent;
 
   friend bool operator==(const Options&, const Options&) = default;
 };
@@ -49,7 +49,7 @@ std::optional<int> whole_number_in(std::string_view text, int lowest, int highes
 // What --opponent and the setting take: none for two people, or a seat and level;
 // nothing for any other text.
 inline constexpr char kOpponentTakes[] = "none or SEAT:LEVEL (one or two, perfect or casual)";
-std::optional<std::optional<host::OpponentChoice>> opponent_or_none(std::string_view text);
+std::optional<std::optional<session::OpponentChoice>> opponent_or_none(std::string_view text);
 
 // The arguments after the program's name. Each option is `--name`, and one
 // with a value is `--name VALUE` or `--name=VALUE`.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/common/cursor_blink.h"
+#include "host/picture/cursor_blink.h"
 #include "host/sdl/window.h"
 #include "machine/display.h"
 #include "machine/video.h"

@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "graphics/drawn_words.h"
-#include "host/common/opponent.h"
-#include "host/common/program_clock.h"
+#include "host/clock/program_clock.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/ending.h"
 #include "host/sdl/kept_settings.h"
@@ -32,6 +31,7 @@
 #include "host/sdl/window.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "session/opponent.h"
 #include "session/pointer_targets.h"
 #include "session/session.h"
 #include "words/said_text.h"

@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "host/common/compact_key_script.h"
-#include "host/common/key_script.h"
+#include "host/keys/compact_key_script.h"
+#include "host/keys/key_script.h"
 #include "session/watched_recording.h"
 
 namespace glimtok::sdl {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/opponent.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/window.h"
 #include "machine/keyboard.h"
+#include "session/opponent.h"
 
 namespace glimtok::sdl {
 
@@ -31,7 +31,7 @@ struct Settings {
   std::optional<machine::BiosKey> screenshot_key;
   // The key that reads the screen aloud in place of Scroll Lock, which some keyboards lack.
   std::optional<machine::BiosKey> read_key;
-  std::optional<host::OpponentChoice> opponent;  // none: two people play
+  std::optional<session::OpponentChoice> opponent;  // none: two people play
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };

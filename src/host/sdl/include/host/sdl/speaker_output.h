@@ -16,8 +16,8 @@
 #include <mutex>
 #include <optional>
 
-#include "host/common/program_clock.h"
-#include "host/common/tone_generator.h"
+#include "host/clock/program_clock.h"
+#include "host/sound/tone_generator.h"
 
 namespace glimtok::sdl {
 

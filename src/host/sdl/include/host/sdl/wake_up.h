@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "host/common/program_clock.h"
+#include "host/clock/program_clock.h"
 
 namespace glimtok::sdl {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/scaler.h"
+#include "host/picture/scaler.h"
 #include "host/sdl/drawable_size.h"
 #include "machine/display.h"
 

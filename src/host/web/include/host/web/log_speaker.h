@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "host/common/program_clock.h"
-#include "host/common/speaker_log.h"
+#include "host/clock/program_clock.h"
+#include "host/sound/speaker_log.h"
 #include "host/web/speaker_output.h"
 
 namespace glimtok::web {

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/common/program_clock.h"
-#include "host/common/tone_generator.h"
+#include "host/clock/program_clock.h"
+#include "host/sound/tone_generator.h"
 
 namespace glimtok::web {
 

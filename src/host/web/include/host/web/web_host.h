@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "graphics/drawn_words.h"
-#include "host/common/key_script.h"
-#include "host/common/opponent.h"
-#include "host/common/program_clock.h"
+#include "host/clock/program_clock.h"
+#include "host/keys/key_script.h"
 #include "host/web/key_translator.h"
 #include "host/web/speaker_output.h"
 #include "machine/display.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "session/opponent.h"
 #include "words/said_text.h"
 
 namespace glimtok::web {
@@ -52,7 +52,7 @@ class WebHost final : public machine::Host {
   // false once the run has ended.
   bool type(std::vector<host::ScriptKey> keys);
   // The computer at a seat from the next match on (nothing: a person plays both).
-  void choose_opponent(std::optional<host::OpponentChoice> choice, std::uint64_t seed);
+  void choose_opponent(std::optional<session::OpponentChoice> choice, std::uint64_t seed);
   // The run is over: silent, the last screen presented without the cursor.
   void finish(int exit_code);
 
@@ -70,7 +70,7 @@ class WebHost final : public machine::Host {
   void forget_script();
   void take(const KeyOutcome& outcome);
   // The computer's key at this key read, if it is its turn.
-  std::optional<host::Opponent::PlannedKey> plan_move();
+  std::optional<session::Opponent::PlannedKey> plan_move();
   void wake();
   void set_state(RunState state);
   // Sleeps until the page wakes it or until `until`.
@@ -91,8 +91,8 @@ class WebHost final : public machine::Host {
   std::vector<host::ScriptKey> script_;
   std::size_t script_next_ = 0;  // the script's next key to type
   // The computer playing now, and the one chosen for the next match.
-  std::optional<host::Opponent> opponent_;
-  std::optional<host::Opponent> chosen_opponent_;
+  std::optional<session::Opponent> opponent_;
+  std::optional<session::Opponent> chosen_opponent_;
   bool in_match_ = false;  // at the last key read
   RunState state_ = RunState::Starting;
   int exit_code_ = -1;

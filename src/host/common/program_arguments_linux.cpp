@@ -1,9 +1,0 @@
-#include "host/common/program_arguments.h"
-
-namespace glimtok::host {
-
-std::vector<std::string> program_arguments(int argc, char** argv) {
-  return {argv + 1, argv + argc};
-}
-
-}  // namespace glimtok::host
