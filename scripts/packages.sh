@@ -12,8 +12,8 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev 
 WEB_PACKAGES=(emscripten binaryen nodejs)
 # The Windows build (scripts/build-windows): mingw-w64's compilers with posix threads,
 # its zlib, the tools that unpack Debian's source packages of SDL2 and libpng, Wine to
-# run the programs.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64)
+# run the programs, and GoogleTest's sources for the cross-built tests.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64 libgtest-dev)
 # The tests: GoogleTest (with GoogleMock), Google Benchmark for the test preset's
 # benchmarks, Xlib (and XFixes, for the cursor shown) for the window tests and Xvfb,
 # xdotool and xwd to drive and see the window, valgrind for the memcheck runs, clang and
