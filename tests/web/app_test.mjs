@@ -202,9 +202,14 @@ function twoVersions(top) {
   const worker = fs.readFileSync(path.join(old, 'sw.js'), 'utf8');
   const files = worker.match(/const kFiles = \[(.*)\];/)[1].split(', ')
       .map((name) => name.slice(1, -1)).filter((name) => name !== './');
+  // The tab's icon as the built page carries it.
+  const tabIcon = path.join(top, 'tab-icon.png');
+  const icon = fs.readFileSync(path.join(old, 'index.html'), 'utf8')
+      .match(/rel="icon" href="data:image\/png;base64,([^"]*)"/)[1];
+  fs.writeFileSync(tabIcon, Buffer.from(icon, 'base64'));
   execFileSync(process.execPath, [path.join(kPageSources, 'finish_site.mjs'), next,
                                   path.join(kPageSources, 'page/sw.js'),
-                                  path.join(kPageSources, 'page/index.html'), ...files]);
+                                  path.join(kPageSources, 'page/index.html'), tabIcon, ...files]);
   const version = (folder) => fs.readFileSync(path.join(folder, 'sw.js'), 'utf8')
       .match(/const kVersion = '(.*)';/)[1];
   return {old, next, files, oldVersion: version(old), nextVersion: version(next)};
@@ -281,6 +286,45 @@ async function halfDeployed(browser, faults) {
   fs.rmSync(top, {recursive: true, force: true});
 }
 
+// What a first visit costs before any service worker: every file the page asks
+// for (and the browser's own favicon request), as the server sent it, until
+// the title has been on screen a while: at most 70 KiB, and no install icon,
+// which only an install fetches.
+const kNavigationBudget = 70 * 1024;
+async function firstVisitBytes(chromium, faults) {
+  const {server, url} = await serveSite(options.site);
+  const sent = [];
+  // Ahead of the server's own answer, to see the length that it writes with its head.
+  server.prependListener('request', (request, response) => {
+    const writeHead = response.writeHead;
+    response.writeHead = (status, headers = {}) => {
+      sent.push({file: request.url, bytes: Number(headers['content-length'] || 0)});
+      return writeHead.call(response, status, headers);
+    };
+  });
+  const browser = await chromium.launch(kLaunch);
+  try {
+    const context = await browser.newContext({serviceWorkers: 'block',
+                                              viewport: {width: 1280, height: 800}});
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(settled, null, {timeout: 10000});
+    // The favicon is asked for after the page's load.
+    await page.waitForTimeout(1500);
+    const total = sent.reduce((sum, {bytes}) => sum + bytes, 0);
+    const listed = sent.map(({file, bytes}) => `${file} ${bytes} B`).join(', ');
+    if (total > kNavigationBudget) {
+      faults.push(`a first visit took ${total} B, over ${kNavigationBudget} B: ${listed}`);
+    }
+    const icons = sent.filter(({file}) => /icon.*\.png/.test(file));
+    if (icons.length) faults.push(`a visit fetched install icons: ${listed}`);
+    console.log(`a first visit: ${total} B (${listed})`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(options.chromium)) {
     console.log(`SKIP: no Chromium at ${options.chromium}`);
@@ -293,6 +337,7 @@ async function main() {
   const {chromium} = await import('playwright-core');
   const faults = [];
   await installedAndOffline(chromium, faults);
+  await firstVisitBytes(chromium, faults);
   await siteDataRefused(chromium, faults);
 
   const {server, url} = await serveSite(options.site);

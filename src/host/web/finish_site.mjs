@@ -2,12 +2,14 @@
 // runs, so that it never runs a script and a WebAssembly of two versions; and
 // the service worker, with the version of the site's files (a hash of their
 // contents), their list, and the hash that each must have to be cached.
-// Usage: node finish_site.mjs SITE SW_TEMPLATE PAGE_TEMPLATE FILE...
+// The tab's icon goes into the page itself: a file of its own would be one more
+// request at every first visit, and the install icons are an install's alone.
+// Usage: node finish_site.mjs SITE SW_TEMPLATE PAGE_TEMPLATE TAB_ICON FILE...
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 
-const [site, workerTemplate, pageTemplate, ...files] = process.argv.slice(2);
+const [site, workerTemplate, pageTemplate, tabIcon, ...files] = process.argv.slice(2);
 
 // As a request's `integrity` and a script's attribute take it.
 const integrity = (bytes) => 'sha256-' + crypto.createHash('sha256').update(bytes).digest('base64');
@@ -22,7 +24,8 @@ const modules = Object.fromEntries(files.filter((file) => /^peer_.*\.js$/.test(f
 let page = fs.readFileSync(pageTemplate, 'utf8')
     .replace('{/*@INTEGRITY@*/}', JSON.stringify(ran))
     .replace('@GLIMTOK_JS_INTEGRITY@', ran['glimtok.js'])
-    .replace('{"integrity": {}}', JSON.stringify({integrity: modules}));
+    .replace('{"integrity": {}}', JSON.stringify({integrity: modules}))
+    .replace('@TAB_ICON@', 'data:image/png;base64,' + fs.readFileSync(tabIcon).toString('base64'));
 // The page's policy: the site's own files, its inline scripts (the start and the import
 // map) by their hashes, WebAssembly compiled, the cursor's mask a data image; nothing else.
 const inline = [...page.matchAll(/<script(?: type="importmap")?>([\s\S]*?)<\/script>/g)]
