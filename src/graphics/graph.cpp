@@ -1,8 +1,11 @@
 #include "graphics/graph.h"
 
+#include <cstring>
+
 #include "file_names.h"
 #include "graphics/fill_patterns.h"
 #include "palette.h"
+#include "row_scan.h"
 
 namespace glimtok::graphics {
 namespace {
@@ -66,7 +69,7 @@ void Graph::reset_settings() {
   viewport_ = Viewport{};
   position_ = {};
   color_ = kMaxColor;
-  fill_ = FillSettings{1, kMaxColor};
+  set_fill(FillSettings{1, kMaxColor});
   text_ = TextSettings{DefaultFont, 0, 1};
 }
 
@@ -97,20 +100,29 @@ void Graph::setfillstyle(int pattern, int color) {
     result_ = grError;
     return;
   }
-  fill_ = FillSettings{pattern, clamp_color(color)};
+  set_fill(FillSettings{pattern, clamp_color(color)});
+}
+
+// Every frame sets its fill style again: the rows are made only for a new one.
+void Graph::set_fill(FillSettings fill) {
+  if (fill_rows_made_ && fill.pattern == fill_.pattern && fill.color == fill_.color) return;
+  fill_ = fill;
+  fill_rows_made_ = true;
+  for (int y = 0; y < static_cast<int>(fill_rows_.size()); ++y) {
+    auto& row = fill_rows_[y];
+    for (int x = 0; x < 8; ++x) {
+      const bool set = pattern_bit(kFillPatterns[fill_.pattern], x, y);
+      row[x] = static_cast<std::uint8_t>(set ? fill_.color : 0);
+    }
+    for (std::size_t x = 8; x < row.size(); ++x) row[x] = row[x - 8];
+  }
 }
 
 void Graph::clearviewport() {
   require_open();
-  std::uint8_t* pixels = machine_.video.pixels.data();
+  static constexpr std::array<std::uint8_t, machine::kGraphicsWidth> kBlankRow{};
   for (int y = viewport_.top; y <= viewport_.bottom; ++y) {
-    for (int x = viewport_.left; x <= viewport_.right; ++x) {
-      const int index = y * machine::kGraphicsWidth + x;
-      if (pixels[index] == 0) continue;
-      if (texts_.owned(index)) texts_.take_off(index);
-      pixels[index] = 0;
-      changed_ = true;
-    }
+    put_run(y, viewport_.left, viewport_.right, kBlankRow.data());
   }
   position_ = {};
   finish_drawing();
@@ -162,13 +174,28 @@ void Graph::put_text_pixel(int x, int y, int color) {
   if (texts_.drawing()) texts_.claim(index);
 }
 
+void Graph::put_run(int y, int left, int right, const std::uint8_t* colors) {
+  const int first = y * machine::kGraphicsWidth + left;
+  const int count = right - left + 1;
+  std::uint8_t* pixels = machine_.video.pixels.data() + first;
+  colors += left;
+  if (same_bytes(pixels, colors, count)) return;
+  if (texts_.any_owned(first, count)) [[unlikely]]
+    take_off_texts_in_run(first, count, colors);
+  std::memcpy(pixels, colors, static_cast<std::size_t>(count));
+  changed_ = true;
+}
+
+void Graph::take_off_texts_in_run(int first, int count, const std::uint8_t* colors) {
+  const std::uint8_t* pixels = machine_.video.pixels.data() + first;
+  for (int i = 0; i < count; ++i) {
+    if (pixels[i] != colors[i] && texts_.owned(first + i)) texts_.take_off(first + i);
+  }
+}
+
 void Graph::finish_drawing() {
   if (changed_) machine_.video.touch();
   changed_ = false;
-}
-
-int Graph::fill_color_at(int x, int y) const {
-  return pattern_bit(kFillPatterns[fill_.pattern], x, y) ? fill_.color : 0;
 }
 
 }  // namespace glimtok::graphics

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "file_names.h"
 #include "graphics/graph.h"
@@ -15,6 +17,9 @@ namespace {
 constexpr int kFontCount = 5;
 constexpr int kMaxCharSize = 10;
 constexpr int kBitmapCell = 8;
+// The largest text whose pixels are told apart while its shape is found: a
+// few times the screen.
+constexpr std::size_t kMostVisitedMap = std::size_t{1} << 20;
 
 struct Scale {
   int num;
@@ -116,6 +121,17 @@ void Graph::draw_text(int x, int y, std::string_view text) {
   if (saying == Saying::NewText) texts_.finish_text();
 }
 
+// As put_text_pixel, for a pixel inside the viewport, with texts_.drawing() asked once a text.
+inline void Graph::set_text_pixel(int index, std::uint8_t color, bool claiming) {
+  std::uint8_t& pixel = machine_.video.pixels[static_cast<std::size_t>(index)];
+  if (pixel != color) {
+    if (texts_.owned(index)) texts_.take_off(index);
+    pixel = color;
+    changed_ = true;
+  }
+  if (claiming) texts_.claim(index);
+}
+
 // A text in the background colour says nothing: drawing one is how a text is
 // erased. Nor is drawing a text over itself a new text.
 Graph::Saying Graph::begin_saying(int x, int y, std::string_view text) {
@@ -132,6 +148,8 @@ Graph::Saying Graph::begin_saying(int x, int y, std::string_view text) {
 
 // Each character is drawn whole or, when its cell is not wholly inside the viewport, not at all.
 void Graph::draw_bitmap_text(int x, int y, std::string_view text) {
+  const auto color = static_cast<std::uint8_t>(color_);
+  const bool claiming = texts_.drawing();
   const int block = text_.size;
   const int cell = kBitmapCell * block;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -146,7 +164,9 @@ void Graph::draw_bitmap_text(int x, int y, std::string_view text) {
         if (!((glyph[row] >> (7 - column)) & 1)) continue;
         for (int by = 0; by < block; ++by) {
           for (int bx = 0; bx < block; ++bx) {
-            put_text_pixel(left + column * block + bx, y + row * block + by, color_);
+            set_text_pixel(
+                (y + row * block + by) * machine::kGraphicsWidth + left + column * block + bx,
+                color, claiming);
           }
         }
       }
@@ -154,27 +174,89 @@ void Graph::draw_bitmap_text(int x, int y, std::string_view text) {
   }
 }
 
-// Origins and coordinates are scaled and truncated separately, the origins on
-// the running sum of advances, as the library does.
 void Graph::draw_stroked_text(int x, int y, const StrokeFontView& font, std::string_view text) {
+  const StrokeShape& shape = stroke_shape(font, text);
+  if (texts_.drawing() && shape.stroked) {
+    texts_.reach(x + shape.reach_left, y + shape.reach_top, x + shape.reach_right,
+                 y + shape.reach_bottom);
+  }
+  // The checks that hold for every pixel, made once for the whole text.
+  const bool inside = viewport_.contains(x + shape.pixel_left, y + shape.pixel_top) &&
+                      viewport_.contains(x + shape.pixel_right, y + shape.pixel_bottom);
+  if (!inside) {
+    for (const Point& at : shape.pixels) put_text_pixel(x + at.x, y + at.y, color_);
+    return;
+  }
+  const auto color = static_cast<std::uint8_t>(color_);
+  const bool claiming = texts_.drawing();
+  for (const Point& at : shape.pixels) {
+    set_text_pixel((y + at.y) * machine::kGraphicsWidth + x + at.x, color, claiming);
+  }
+}
+
+// A pixel set again by a later stroke changes nothing and claims nothing more,
+// so each is kept once. Origins and coordinates are scaled and truncated
+// separately, the origins on the running sum of advances, as the library does.
+const StrokeShape& Graph::stroke_shape(const StrokeFontView& font, std::string_view text) {
+  const StrokeShapes::Style style{font_registrations_, text_.font, text_.size};
+  if (const StrokeShape* kept = stroke_shapes_.find(style, text)) return *kept;
+  StrokeShape shape;
+  std::vector<Point> strokes;  // each stroke's two ends, drawn at (0, 0)
   const Scale scale = kStrokeScales[text_.size];
-  const int baseline = y + cell_height(font, scale);
+  const int baseline = cell_height(font, scale);
   int advance_sum = 0;
   for (char c : text) {
     const std::uint8_t character = as_character(c);
-    const int origin_x = x + scale.apply(advance_sum);
+    const int origin_x = scale.apply(advance_sum);
     Point pen{origin_x, baseline};
     font.for_each_op(character, [&](PenOp op, int unit_x, int unit_y) {
       const Point to{origin_x + scale.apply(unit_x), baseline - scale.apply(unit_y)};
       if (op == PenOp::Draw) {
-        if (texts_.drawing()) texts_.reach(pen.x, pen.y, to.x, to.y);
-        rasterise_line(pen.x, pen.y, to.x, to.y,
-                       [this](int px, int py) { put_text_pixel(px, py, color_); });
+        strokes.push_back(pen);
+        strokes.push_back(to);
       }
       pen = to;
     });
     advance_sum += font.advance(character);
   }
+  if (strokes.empty()) return stroke_shapes_.keep(style, text, std::move(shape));
+
+  // Every stroke lies inside the rectangle of its ends.
+  shape.stroked = true;
+  shape.reach_left = shape.reach_right = strokes.front().x;
+  shape.reach_top = shape.reach_bottom = strokes.front().y;
+  for (const Point& end : strokes) {
+    shape.reach_left = std::min(shape.reach_left, end.x);
+    shape.reach_right = std::max(shape.reach_right, end.x);
+    shape.reach_top = std::min(shape.reach_top, end.y);
+    shape.reach_bottom = std::max(shape.reach_bottom, end.y);
+  }
+  // A pixel visited again is harmless, so a text too large for the map keeps them.
+  const int width = shape.reach_right - shape.reach_left + 1;
+  const auto area = static_cast<std::size_t>(width) * (shape.reach_bottom - shape.reach_top + 1);
+  std::vector<std::uint8_t> visited(area <= kMostVisitedMap ? area : 0, 0);
+  shape.pixel_left = shape.reach_right;
+  shape.pixel_right = shape.reach_left;
+  shape.pixel_top = shape.reach_bottom;
+  shape.pixel_bottom = shape.reach_top;
+  for (std::size_t i = 0; i < strokes.size(); i += 2) {
+    const Point from = strokes[i];
+    const Point to = strokes[i + 1];
+    rasterise_line(from.x, from.y, to.x, to.y, [&](int dx, int dy) {
+      if (!visited.empty()) {
+        std::uint8_t& seen =
+            visited[static_cast<std::size_t>(dy - shape.reach_top) * width + dx - shape.reach_left];
+        if (seen != 0) return;
+        seen = 1;
+      }
+      shape.pixels.push_back({dx, dy});
+      shape.pixel_left = std::min(shape.pixel_left, dx);
+      shape.pixel_right = std::max(shape.pixel_right, dx);
+      shape.pixel_top = std::min(shape.pixel_top, dy);
+      shape.pixel_bottom = std::max(shape.pixel_bottom, dy);
+    });
+  }
+  return stroke_shapes_.keep(style, text, std::move(shape));
 }
 
 }  // namespace glimtok::graphics

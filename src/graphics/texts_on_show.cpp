@@ -1,11 +1,27 @@
 #include "graphics/texts_on_show.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "row_scan.h"
 
 namespace glimtok::graphics {
 namespace {
 
 constexpr int kWidth = machine::kGraphicsWidth;
+
+// The owner gone from a row of its box, eight pixels at a time (nobody is 0).
+void clear_owner(std::uint8_t* row, int left, int right, std::uint8_t owner) {
+  int x = left;
+  for (; x + 7 <= right; x += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, row + x, sizeof eight);
+    const std::uint64_t owned = row_scan_detail::matching(eight, owner, true);
+    eight &= ~((owned >> 7) * 0xFF);
+    std::memcpy(row + x, &eight, sizeof eight);
+  }
+  for (; x <= right; ++x) row[x] = row[x] == owner ? 0 : row[x];
+}
 
 }  // namespace
 
@@ -92,8 +108,7 @@ void TextsOnShow::remove(Owner owner) {
   const Box box = records_[owner - 1].box;
   for (int y = box.top; y <= box.bottom; ++y) {
     Owner* row = owners_.data() + static_cast<std::ptrdiff_t>(y) * kWidth;
-    // A select rather than a branch, so that the row goes by whole vector registers.
-    for (int x = box.left; x <= box.right; ++x) row[x] = row[x] == owner ? kNobody : row[x];
+    clear_owner(row, box.left, box.right, owner);
   }
   if (shared_.empty()) return went(owner);
   std::vector<std::size_t> pixels;

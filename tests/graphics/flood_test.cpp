@@ -1,8 +1,12 @@
 #include <algorithm>
 #include <ostream>
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "graph_fixture.h"
+#include "graphics/fill_patterns.h"
 
 namespace glimtok::graphics::testing {
 namespace {
@@ -186,6 +190,119 @@ TEST_F(GraphFlood, FillsAMazeOfWindingPassages) {
     }
   });
 }
+
+// A fill style and border over a picture of scattered colours: regions of
+// every shape, several runs to a row, passages a pixel wide.
+struct RandomFlood {
+  const char* name;
+  int pattern;
+  int color;
+  int border;
+  int border_percent;  // of the picture's pixels
+};
+
+void PrintTo(const RandomFlood& flood, std::ostream* out) {
+  *out << flood.name;
+}
+
+class GraphFloodRandom : public GraphFlood, public ::testing::WithParamInterface<RandomFlood> {};
+
+// The region by its definition, one pixel at a time: what the flood must paint.
+Screen flooded_by_definition(Screen picture, int seed_x, int seed_y, const RandomFlood& flood) {
+  constexpr int kWidth = machine::kGraphicsWidth;
+  const Screen before = picture;
+  std::vector<bool> taken(picture.size(), false);
+  if (before[seed_y * kWidth + seed_x] == flood.border) return picture;
+  std::vector<std::pair<int, int>> open = {{seed_x, seed_y}};
+  taken[seed_y * kWidth + seed_x] = true;
+  while (!open.empty()) {
+    const auto [x, y] = open.back();
+    open.pop_back();
+    const bool lit = (kFillPatterns[flood.pattern][y % 8] >> (7 - x % 8)) & 1;
+    picture[y * kWidth + x] = static_cast<std::uint8_t>(lit ? std::min(flood.color, 3) : 0);
+    for (auto [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+      if (nx < 0 || nx >= kWidth || ny < 0 || ny >= machine::kGraphicsHeight) continue;
+      const int at = ny * kWidth + nx;
+      if (taken[at] || before[at] == flood.border) continue;
+      taken[at] = true;
+      open.push_back({nx, ny});
+    }
+  }
+  return picture;
+}
+
+// A flood again where the one before left its region: what changed since,
+// however little, is flooded as a first flood would flood it.
+struct ChangeSince {
+  const char* name;
+  int x;  // the pixel changed, from the circle's centre
+  int y;
+  int color;
+  int pattern;  // of the second flood
+};
+
+void PrintTo(const ChangeSince& change, std::ostream* out) {
+  *out << change.name;
+}
+
+class GraphFloodAgain : public GraphFlood, public ::testing::WithParamInterface<ChangeSince> {};
+
+TEST_P(GraphFloodAgain, FloodsWhatChangedSinceTheFloodBefore) {
+  const ChangeSince change = GetParam();
+  constexpr int kX = 100;
+  constexpr int kY = 100;
+  graph.setcolor(2);
+  graph.circle(kX, kY, 15);
+  graph.setfillstyle(9, 4);
+  graph.floodfill(kX, kY, 2);
+  set_pixel(kX + change.x, kY + change.y, change.color);
+  graph.setfillstyle(change.pattern, 4);
+  const Screen expected = flooded_by_definition(screen(), kX, kY, {"", change.pattern, 4, 2, 0});
+  graph.floodfill(kX, kY, 2);
+  EXPECT_TRUE(SamePixels(screen(), expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, GraphFloodAgain,
+                         ::testing::Values(ChangeSince{"NothingInAnotherStyle", 0, 0, 3, 1},
+                                           ChangeSince{"AnOutlinePixelOpened", 15, 0, 0, 9},
+                                           ChangeSince{"APixelInsideRecoloured", 3, 4, 1, 9},
+                                           ChangeSince{"ThePixelBesideTheSeedErased", 1, 0, 0, 9},
+                                           ChangeSince{"ABorderPixelInside", -4, -2, 2, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(GraphFloodRandom, PaintsExactlyTheRegionThatStepsReach) {
+  const RandomFlood flood = GetParam();
+  std::mt19937 random(28);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> other_color(0, 2);
+  for (int picture = 0; picture < 4; ++picture) {
+    for_each_pixel([&](int x, int y) {
+      const int other = other_color(random);
+      set_pixel(x, y,
+                percent(random) < flood.border_percent
+                    ? flood.border
+                    : (other >= flood.border ? other + 1 : other));
+    });
+    graph.setfillstyle(flood.pattern, flood.color);
+    for (auto [x, y] : {std::pair{160, 100}, {0, 0}, {319, 199}, {7, 150}}) {
+      const Screen expected = flooded_by_definition(screen(), x, y, flood);
+      graph.floodfill(x, y, flood.border);
+      ASSERT_TRUE(SamePixels(screen(), expected))
+          << "picture " << picture << ", seed " << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, GraphFloodRandom,
+                         ::testing::Values(RandomFlood{"InterleaveInsideMagenta", 9, 4, 2, 30},
+                                           RandomFlood{"InterleaveInsideDenseMagenta", 9, 4, 2, 45},
+                                           RandomFlood{"SolidInsideBlack", 1, 3, 0, 35},
+                                           RandomFlood{"EmptyInsideGrey", 0, 1, 3, 30},
+                                           RandomFlood{"InterleavePaintingTheBlackBorder", 9, 1, 0,
+                                                       30},
+                                           RandomFlood{"SolidPaintingItsOwnBorder", 1, 2, 2, 35},
+                                           RandomFlood{"HatchPaintingTheBlackBorder", 7, 3, 0, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace glimtok::graphics::testing

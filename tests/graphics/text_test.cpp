@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graph_fixture.h"
 #include "machine/character_rom.h"
+#include "support/reference_drawing.h"
 
 namespace glimtok::graphics::testing {
 namespace {
@@ -249,6 +252,56 @@ TEST_F(GraphText, StrokesAreCutAtTheScreenEdges) {
   for (int x = 312; x <= 319; ++x) expected.push_back(x);
   EXPECT_EQ(columns, expected);
 }
+
+// A stroked text drawn once before, somewhere else or in another style, sets
+// the pixels and words of a first drawing, cut at the edges alike.
+struct MovedText {
+  const char* name;
+  int font;
+  int size;
+  std::string_view text;
+  int first_font;
+  int first_size;
+  int first_x;
+  int first_y;
+  int x;
+  int y;
+};
+
+void PrintTo(const MovedText& moved, std::ostream* out) {
+  *out << moved.name;
+}
+
+class GraphTextMoved : public ::testing::TestWithParam<MovedText> {};
+
+TEST_P(GraphTextMoved, SetsThePixelsOfAFirstDrawingThere) {
+  const MovedText moved = GetParam();
+  glimtok::testing::ReferenceDrawing drawn_twice;
+  ASSERT_TRUE(drawn_twice.ready());
+  drawn_twice.text(
+      {moved.first_font, moved.first_size, 3, moved.first_x, moved.first_y, moved.text});
+  drawn_twice.graph().clearviewport();
+  drawn_twice.text({moved.font, moved.size, 2, moved.x, moved.y, moved.text});
+  glimtok::testing::ReferenceDrawing drawn_once;
+  ASSERT_TRUE(drawn_once.ready());
+  drawn_once.text({moved.font, moved.size, 2, moved.x, moved.y, moved.text});
+  EXPECT_TRUE(SamePixels(drawn_twice.picture().pixels, drawn_once.picture().pixels));
+  EXPECT_NE(std::count(drawn_once.picture().pixels.begin(), drawn_once.picture().pixels.end(), 2),
+            0);
+  EXPECT_EQ(drawn_twice.graph().words().lines(), drawn_once.graph().words().lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, GraphTextMoved,
+    ::testing::Values(
+        MovedText{"GothicBanner", 4, 2, "Dumb Mode", 4, 2, 100, 8, 37, 120},
+        MovedText{"TriplexDown", 1, 1, "Player One", 1, 1, 202, 75, 10, 150},
+        MovedText{"SmallCutAtTheRight", 2, 4, "Press <x> to Exit", 2, 4, 1, 165, 250, 20},
+        MovedText{"TriplexCutAtTheLeftAndTop", 1, 3, "You Lose !!!", 1, 3, 120, 35, -30, -12},
+        MovedText{"GothicCutAtTheBottom", 4, 4, "Glim-Tok", 4, 4, 90, 10, 90, 185},
+        MovedText{"TriplexInAnotherSizeBefore", 1, 3, "Wins !!!", 1, 1, 210, 100, 210, 100},
+        MovedText{"SmallInAnotherFontBefore", 2, 4, "Version 2.0", 4, 4, 90, 50, 90, 50}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GraphText, AnUnregisteredStrokedFontFallsBackToTheBitmapFont) {
   struct Case {

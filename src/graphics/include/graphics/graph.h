@@ -13,7 +13,10 @@
 
 #include "console/console.h"
 #include "graphics/drawn_words.h"
+#include "graphics/flood_memory.h"
 #include "graphics/font_image.h"
+#include "graphics/point.h"
+#include "graphics/stroke_shapes.h"
 #include "machine/machine.h"
 
 namespace glimtok::graphics {
@@ -47,11 +50,6 @@ enum Font : int {
   SmallFont = 2,
   SansSerifFont = 3,
   GothicFont = 4
-};
-
-struct Point {
-  int x = 0;
-  int y = 0;
 };
 
 struct FillSettings {
@@ -114,17 +112,35 @@ class Graph {
   void reset_settings();
   void put_pixel(int x, int y, int color);
   void put_owned_pixel(int index, int color);
+  // A run of a row inside the viewport takes the colours given by screen x, as
+  // put_pixel would give them one at a time, texts taken off in the same order.
+  void put_run(int y, int left, int right, const std::uint8_t* colors);
+  [[gnu::noinline]] void take_off_texts_in_run(int first, int count, const std::uint8_t* colors);
   void put_text_pixel(int x, int y, int color);
   void put_said_pixel(int index, int color);
+  void set_text_pixel(int index, std::uint8_t color, bool claiming);
   // Tells the host to present when the operation changed a pixel.
   void finish_drawing();
-  int fill_color_at(int x, int y) const;
+  void set_fill(FillSettings fill);
+  // A run of a row that a flood takes; a seed, a pixel to take and the run that found it.
+  struct FloodRun {
+    int y;
+    int left;
+    int right;
+  };
+  struct FloodSeed {
+    Point at;
+    FloodRun from;
+  };
+  // The rectangle of the runs it took.
+  PixelBox flood_by_runs(int x, int y, std::uint8_t border);
   void draw_text(int x, int y, std::string_view text);
   enum class Saying : std::uint8_t { Nothing, NewText, OnShowAlready };
   // Whether the text about to be drawn is kept as a text on show, or is one already.
   Saying begin_saying(int x, int y, std::string_view text);
   void draw_bitmap_text(int x, int y, std::string_view text);
   void draw_stroked_text(int x, int y, const StrokeFontView& font, std::string_view text);
+  const StrokeShape& stroke_shape(const StrokeFontView& font, std::string_view text);
   const StrokeFontView* stroked_font() const;
 
   machine::Machine& machine_;
@@ -136,21 +152,27 @@ class Graph {
   int result_ = grOk;
   std::array<std::optional<StrokeFontView>, 5> fonts_{};  // by font number
   std::uint32_t font_registrations_ = 0;  // a text drawn in another font image is another text
-  std::array<bool, 11> drivers_{};        // by driver number
-  std::string driver_file_name_;          // last built for reading from disk
+  StrokeShapes stroke_shapes_;
+  std::array<bool, 11> drivers_{};  // by driver number
+  std::string driver_file_name_;    // last built for reading from disk
   std::string font_file_name_;
   std::string path_;  // where initgraph was told to look for driver and font files
   int color_ = 3;
   Point position_{};
   FillSettings fill_{};
+  // The fill style's colour of every pixel of a row, by row mod 8: the pattern
+  // is anchored to the screen, so a run of a row is a copy from here.
+  std::array<std::array<std::uint8_t, machine::kGraphicsWidth>, 8> fill_rows_{};
+  bool fill_rows_made_ = false;
   TextSettings text_{};
   Viewport viewport_{};
   bool changed_ = false;
   // Kept between fills: a pixel is taken by the fill whose stamp it holds, so
-  // no fill has to clear the screen-sized map first.
-  std::vector<std::uint32_t> flood_stamps_;
-  std::uint32_t flood_stamp_ = 0;
-  std::vector<Point> flood_seeds_;
+  // only one fill in 255 has to clear the screen-sized map first.
+  std::vector<std::uint8_t> flood_stamps_;
+  std::uint8_t flood_stamp_ = 0;
+  std::vector<FloodSeed> flood_seeds_;
+  FloodMemory flood_memory_;
 };
 
 }  // namespace glimtok::graphics

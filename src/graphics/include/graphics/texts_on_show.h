@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,20 @@ class TextsOnShow {
 
   // Whether a drawing that changes this pixel takes a text off show.
   bool owned(int pixel) const { return owners_[static_cast<std::size_t>(pixel)] != kNobody; }
+  // The same for a run of pixels along a row, eight at a time.
+  bool any_owned(int first, int count) const {
+    if (map_blank_) return false;
+    const Owner* run = owners_.data() + first;
+    std::uint64_t any = 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, run + i, sizeof eight);
+      any |= eight;
+    }
+    for (; i < count; ++i) any |= run[i];
+    return any != kNobody;
+  }
   void take_off(int pixel);
   // The mode was set, which cleared every pixel.
   void forget_all();
