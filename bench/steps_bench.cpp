@@ -101,11 +101,24 @@ void DrawBoardOnce(benchmark::State& state) {
 }
 BENCHMARK(DrawBoardOnce)->Name("DrawBoard")->Unit(benchmark::kMicrosecond);
 
+// The title drawn on a cleared screen, as on a return from a mode: drawn over
+// itself, every text would be on show already and the library would skip it.
 void DrawTitleOnce(benchmark::State& state) {
   AtTheTitle([&](ProgramSession& session) {
+    machine::VideoMemory& video = session.machine().video;
+    clearviewport();
+    const machine::VideoMemory cleared = video;
+    const graphics::DrawnWords cleared_words = session.words();
+    DrawTitle();
+    if (video.pixels == cleared.pixels) state.SkipWithError("the title drew nothing");
+
     for (auto _ : state) {
+      state.PauseTiming();
+      video = cleared;
+      session.words() = cleared_words;
+      state.ResumeTiming();
       DrawTitle();
-      benchmark::DoNotOptimize(session.machine().video.pixels.data());
+      benchmark::DoNotOptimize(video.pixels.data());
     }
   });
 }
