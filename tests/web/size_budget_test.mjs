@@ -6,7 +6,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const kBudget = 65536;
+// 68 KiB since the graphics library drew by whole row runs (64 KiB before).
+const kBudget = 69632;
 const site = process.argv[process.argv.indexOf('--site') + 1];
 let total = 0;
 for (const name of ['glimtok.js', 'glimtok.wasm']) {
