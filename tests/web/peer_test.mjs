@@ -573,6 +573,35 @@ async function hostile(browser, url, faults) {
     }
   }
 
+  // Frames that are not the screen's: each dropped and counted, the picture as it was. A
+  // frame is its flags (1 graphics, 2 deflated, 4 changes), the cursor's row and column,
+  // then rows: a row's number and its 80 bytes in runs (n < 128: n + 1 bytes; n >= 128: one
+  // byte n - 126 times).
+  const run = (count) => [126 + count, 0];
+  const row = (number) => [number, ...run(80)];
+  const badFrames = [
+    ['flags unknown', [8, 0, 0]],
+    ['a row past the screen', [1, 0, 0, ...row(200)]],
+    ['a row that runs over', [1, 0, 0, 0, ...run(79), ...run(3)]],
+    ['a row cut short', [1, 0, 0, 0, ...run(40)]],
+    ['the cursor off the text screen', [0, 25, 0, ...row(0)]],
+    ['deflated garbage', [3, 0, 0, 1, 2, 3, 4, 5]],
+    ['changes to the text screen while graphics show', [4, 0, 0, 0, 0]],
+    ['the same row five hundred times', [1, 0, 0, ...Array(500).fill(row(5)).flat()]],
+  ];
+  const pictureBefore = await guest.evaluate(() => Array.from(glimtok.picture().pixels).join(''));
+  const droppedBefore = await guest.evaluate(() => glimtok.peerMessages.dropped);
+  await host.evaluate((frames) => frames.forEach(([, bytes]) =>
+    window.made.send(new Uint8Array(bytes))), badFrames);
+  await guest.waitForFunction((count) => glimtok.peerMessages.dropped >= count,
+                              droppedBefore + badFrames.length, {timeout: 3000}).catch(() => {});
+  const framesDropped = await guest.evaluate(() => glimtok.peerMessages.dropped) - droppedBefore;
+  if (framesDropped !== badFrames.length ||
+      pictureBefore !== await guest.evaluate(() => Array.from(glimtok.picture().pixels).join(''))) {
+    faults.push(`of ${badFrames.length} frames that are not the screen's ${framesDropped} were ` +
+                'dropped, or the picture changed');
+  }
+
   // A host that asks for a tone of a quarter of an hour: no such wave is written out.
   await guest.evaluate(() => (window.sound = []));
   await host.evaluate(() => window.made.send(JSON.stringify({log: ['60 tone 440',
@@ -608,17 +637,18 @@ async function twoGuests(browser, url, faults) {
     await page.waitForFunction(settled, null, {timeout: 10000});
   }
   const code = await host.evaluate(() => glimtok.invite());
-  const answers = [];
-  for (const page of [first, second]) {
-    answers.push(await page.evaluate((given) => glimtok.join(given), code));
-  }
-  await host.evaluate((given) => glimtok.accept(given), answers[0]);
-  const again = await refusal(host, 'accept', answers[1]);
+  await host.evaluate((given) => glimtok.accept(given),
+                      await first.evaluate((given) => glimtok.join(given), code));
+  await first.waitForFunction(() => glimtok.peer === 'connected', null, {timeout: 5000})
+      .catch(() => faults.push('the first friend did not connect'));
+  const late = await second.evaluate((given) => glimtok.join(given), code);
+  const again = await refusal(host, 'accept', late);
   if (!/^This invitation is answered already/.test(again)) {
     faults.push(`a second answer to one invitation gave "${again}"`);
   }
-  await first.waitForFunction(() => glimtok.peer === 'connected', null, {timeout: 5000})
-      .catch(() => faults.push('the first friend did not connect'));
+  if (await first.evaluate(() => glimtok.peer) !== 'connected') {
+    faults.push('a second answer to one invitation broke the first friend\'s connection');
+  }
   await second.evaluate(() => {
     const now = Date.now;
     Date.now = () => now() + 31 * 60 * 1000;
@@ -634,6 +664,46 @@ async function twoGuests(browser, url, faults) {
     if (page.errors.length) faults.push(`page errors: ${page.errors.join('; ')}`);
     await page.context.close();
   }
+}
+
+// The link's cost of a whole match: the bytes of every frame the host sends, and of all it
+// sends, per screen change (a frame), from the first key of the match to its end.
+async function matchOnTheLink(browser, url, faults, figures) {
+  const host = await openPage(browser, url);
+  const guest = await openPage(browser, url);
+  for (const page of [host, guest]) await page.waitForFunction(settled, null, {timeout: 10000});
+  const answer = await guest.evaluate((given) => glimtok.join(given),
+                                      await host.evaluate(() => glimtok.invite()));
+  await host.evaluate((given) => glimtok.accept(given), answer);
+  await guest.waitForFunction(() => glimtok.peer === 'connected', null, {timeout: 5000});
+  await shows(guest, 'the guest', '', faults);
+  await host.evaluate(() => {
+    window.link = {frames: 0, frameBytes: 0, bytes: 0};
+    const send = window.made.send;
+    window.made.send = function(data) {
+      const size = typeof data === 'string' ? new Blob([data]).size : data.byteLength;
+      if (typeof data !== 'string') {
+        ++window.link.frames;
+        window.link.frameBytes += size;
+      }
+      if (data !== '.') window.link.bytes += size;
+      return send.call(this, data);
+    };
+  });
+  let typed = '';
+  for (const key of '1onmlkjihgfedcba') {
+    await host.keyboard.press(key);
+    typed += key;
+    await shows(guest, 'the guest', typed, faults);
+  }
+  const link = await host.evaluate(() => window.link);
+  figures.link = {frames: link.frames, framePerChange: Math.round(link.frameBytes / link.frames),
+                  allPerChange: Math.round(link.bytes / link.frames)};
+  if (!link.frames || link.frameBytes / link.frames > 400) {
+    faults.push(`a whole match sent ${link.frames} frames of ${link.frameBytes} bytes: more ` +
+                'than 400 bytes a screen change');
+  }
+  for (const page of [host, guest]) await page.context.close();
 }
 
 // Every piece of sound that a page hands to Web Audio, on a clock of our own at `rate`:
@@ -741,6 +811,7 @@ async function main() {
     await hostile(browser, url, faults);
     await narrowPanel(browser, url, faults);
     await twoGuests(browser, url, faults);
+    await matchOnTheLink(browser, url, faults, figures);
     await sameSound(browser, url, faults);
   } catch (error) {
     faults.push(error.message.split('\n')[0]);

@@ -4,7 +4,8 @@
 
 // How long a code stays good.
 export const kCodeLifetimeS = 30 * 60;
-const kVersion = 1;
+// A page of another version frames its screen otherwise: their codes do not meet.
+const kVersion = 2;
 export const kOffer = 0;
 export const kAnswer = 1;
 const kSetups = ['actpass', 'active', 'passive'];

@@ -24,11 +24,16 @@ let logSent = 0;
 let logPast = false;
 let stateSent = null;
 let outbox = Promise.resolve();
+let deflating = 0;
 
-// Sends in order, also while a large frame is being deflated.
+// Sends in order, also while a large frame is being deflated; at once while none is, so
+// that a key's picture leaves as soon as it is drawn.
 function post(message) {
   if (message instanceof Promise) {
-    outbox = outbox.then(() => message).then(send, () => {});
+    ++deflating;
+    outbox = outbox.then(() => message).then(send, () => {}).then(() => --deflating);
+  } else if (!deflating) {
+    send(message);
   } else {
     outbox = outbox.then(() => send(message));
   }
@@ -151,6 +156,15 @@ for (const id of ['opponent-level', 'opponent-seat']) {
   if (choice) choice.addEventListener('change', () => setTimeout(sync));
 }
 
+// A new picture leaves as soon as it is drawn; the rest of what changed when the program
+// next blocks.
+const pagePresent = page.present;
+page.present = (...args) => {
+  pagePresent(...args);
+  if (link.role !== 'host' || handle.peer !== 'connected') return;
+  const frame = frames.next();
+  if (frame) post(frame);
+};
 const pageSleep = page.sleep;
 page.sleep = (timeoutMs) => {
   sync();
