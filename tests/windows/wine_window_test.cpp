@@ -69,12 +69,15 @@ class WindowsGame : public GameWindow {
 
   static fs::path settings_folder() { return app_data() / "glimtok"; }
 
-  void start_windows_game(const std::vector<std::string>& args = {}) {
+  // `through`: a Windows program that starts the game, when given.
+  void start_windows_game(const std::vector<std::string>& args = {}, const char* through = "") {
     Environment environment = display_->environment();
     for (const auto& [name, value] : wine_environment(GLIMTOK_WINE_WINDOW_PREFIX)) {
       environment[name] = value;
     }
-    std::vector<std::string> argv = {GLIMTOK_WINE, (kUnzipped / "glimtok.exe").string()};
+    std::vector<std::string> argv = {GLIMTOK_WINE};
+    if (*through != '\0') argv.emplace_back(through);
+    argv.push_back((kUnzipped / "glimtok.exe").string());
     argv.insert(argv.end(), args.begin(), args.end());
     game_ = std::make_unique<ChildProcess>(Command{argv, environment});
     window_ = display_->find_window({"--name", "^Glim-Tok$"}, std::chrono::seconds(30));
@@ -105,6 +108,20 @@ TEST_F(WindowsGame, PlaysTheTitleAMatchAndTheFarewellAsTheLinuxWindowShowsThem) 
   expect_shows(screen_after("1adi{Enter}"), "the title again");
   leave_by_the_farewell("1adi{Enter}");
   EXPECT_EQ(error(), "");
+}
+
+// As when it is started from Explorer: no console and no standard streams. The
+// farewell's lines go nowhere, and the game ends as it does in a terminal.
+TEST_F(WindowsGame, EndsWithZeroWhenStartedWithoutConsoleOrStreams) {
+  ASSERT_TRUE(fs::exists(GLIMTOK_WITHOUT_STREAMS));
+  ASSERT_NO_FATAL_FAILURE(start_windows_game({}, GLIMTOK_WITHOUT_STREAMS));
+  expect_shows(screen_after(""), "the title");
+  press("x");
+  expect_shows_one_of(replay_last_screen("x"), "the farewell");
+  press("space");
+  const auto exit = wait_for_end(milliseconds(10000));
+  ASSERT_TRUE(exit) << "still running";
+  EXPECT_EQ(exit->code, 0) << error();
 }
 
 TEST_F(WindowsGame, EndsWith255WhenItsWindowIsClosed) {

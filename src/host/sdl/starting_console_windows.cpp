@@ -7,9 +7,16 @@
 namespace glimtok::sdl {
 namespace {
 
+// A window program started without streams has none (-1), or the C run time's mark of
+// none (-2), or a null handle.
+bool has_stream(int fd) {
+  const intptr_t handle = ::_get_osfhandle(fd);
+  return handle != -1 && handle != -2 && handle != 0;
+}
+
 // The console's own device on a standard descriptor that has nothing.
 void open_on(int fd, const wchar_t* device, DWORD access) {
-  if (::_get_osfhandle(fd) != -1) return;
+  if (has_stream(fd)) return;
   const HANDLE handle = ::CreateFileW(device, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;
@@ -39,11 +46,19 @@ void show_colours(int fd) {
 }  // namespace
 
 void use_the_starting_console() {
-  if (::AttachConsole(ATTACH_PARENT_PROCESS) == 0) return;
-  open_on(0, L"CONIN$", GENERIC_READ);
-  open_on(1, L"CONOUT$", GENERIC_WRITE);
-  open_on(2, L"CONOUT$", GENERIC_WRITE);
-  show_colours(1);
+  if (::AttachConsole(ATTACH_PARENT_PROCESS) != 0) {
+    open_on(0, L"CONIN$", GENERIC_READ);
+    open_on(1, L"CONOUT$", GENERIC_WRITE);
+    open_on(2, L"CONOUT$", GENERIC_WRITE);
+    show_colours(1);
+    return;
+  }
+  // Started from Explorer or a shortcut: no console and no streams. What the game
+  // writes goes nowhere, as any window program's does, rather than failing as a
+  // closed stream's writes would (a run-time error at the farewell).
+  open_on(0, L"NUL", GENERIC_READ);
+  open_on(1, L"NUL", GENERIC_WRITE);
+  open_on(2, L"NUL", GENERIC_WRITE);
 }
 
 }  // namespace glimtok::sdl
