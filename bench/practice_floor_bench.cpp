@@ -77,8 +77,9 @@ void FloorClearAndFillSevenDiscs(benchmark::State& state) {
 }
 BENCHMARK(FloorClearAndFillSevenDiscs)->Unit(benchmark::kMicrosecond);
 
-// Practice: the bottom row shaded and the board cleared in turn, as long
-// scripts and scripts/measure-window play it. Reported per key read.
+// Practice: every letter in turn, each shading its circle and those to its
+// right, then q to clear the board, as scripts/measure-replay's long script
+// plays it. Reported per key read.
 constexpr int kPracticeKeys = 20000;
 
 void PracticeKeyReplayed(benchmark::State& state) {
