@@ -17,6 +17,7 @@
 #include "host/sdl/settings.h"
 #include "support/child_process.h"
 #include "support/file_text.h"
+#include "support/png_reading.h"
 #include "window_fixture.h"
 
 namespace glimtok::sdl {
@@ -173,6 +174,53 @@ TEST_F(WindowsGame, RecordsItsKeysToAFileNamedOutsideAscii) {
   leave_by_the_farewell("");
   ASSERT_TRUE(fs::exists(recording)) << "no file of the name given";
   EXPECT_EQ(recording_in(recording).keys, keys_of("x"));
+}
+
+// The prefix's Pictures is Wine's link to the Linux home: a folder of the prefix's
+// own takes its place, so that the test writes nothing outside its files.
+fs::path own_pictures_folder() {
+  const fs::path pictures = app_data().parent_path().parent_path() / "Pictures";
+  std::error_code ignored;
+  if (fs::is_symlink(fs::symlink_status(pictures, ignored))) fs::remove(pictures);
+  fs::remove_all(pictures / "Glim-Tok");
+  fs::create_directories(pictures);
+  return pictures;
+}
+
+TEST_F(WindowsGame, SavesPrintScreenInThePicturesKnownFolderAsExactBlocks) {
+  const fs::path saved_in = own_pictures_folder() / "Glim-Tok";
+  ASSERT_NO_FATAL_FAILURE(start_windows_game());
+  expect_shows(screen_after(""), "the title");
+  press("Print");
+  std::vector<fs::path> files;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (files.empty() && std::chrono::steady_clock::now() < give_up) {
+    std::error_code none_yet;
+    for (const auto& entry : fs::directory_iterator(saved_in, none_yet)) {
+      files.push_back(entry.path());
+    }
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  ASSERT_EQ(files.size(), 1u) << "nothing saved in " << saved_in;
+  expect_title("Glim-Tok - saved " + files[0].filename().string());
+  const auto saved = glimtok::testing::ReadPng(files[0]);
+  ASSERT_TRUE(saved) << files[0];
+  const machine::Picture expected = machine::render_picture(screen_after(""));
+  const BlockSize block = four_by_three_block(expected.width, expected.height);
+  const auto source = glimtok::testing::FromBlocks(*saved, block.width, block.height);
+  ASSERT_TRUE(source) << "not exact blocks: " << files[0];
+  EXPECT_EQ(source->rgb, expected.rgb);
+  leave_by_the_farewell("");
+}
+
+TEST_F(WindowsGame, WatchesARecordingNamedOutsideAscii) {
+  const fs::path recording = folder_.path() / "再生.keys";
+  std::ofstream(recording) << "{Wait 300}1\n{Wait 300}x\n{Wait 300}x\n";
+  ASSERT_NO_FATAL_FAILURE(start_windows_game({"--quit-at-end", "--watch", recording.string()}));
+  const auto exit = wait_for_end(milliseconds(15000));
+  ASSERT_TRUE(exit) << "still running";
+  EXPECT_EQ(exit->code, 0) << error();
+  EXPECT_EQ(output(), RunScript("1xx").standard_output);
 }
 
 // The answers that need no window: the same bytes as the Linux game's, line ends and
