@@ -71,10 +71,13 @@ std::vector<PointerTarget> pointer_targets(std::span<const words::SaidText> text
     if (keys.empty()) continue;
     const double per_character =
         static_cast<double>(text.width) / static_cast<double>(words.size());
+    // Midway between the end of one "<k>" (three characters) and the start of the next.
+    const auto midway = [&](std::size_t before, std::size_t after) {
+      return static_cast<double>(keys[before].at + 3 + keys[after].at) / 2.0;
+    };
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      const double from = i == 0 ? 0.0 : (keys[i - 1].at + 3 + keys[i].at) / 2.0;
-      const double to = i + 1 == keys.size() ? static_cast<double>(words.size())
-                                             : (keys[i].at + 3 + keys[i + 1].at) / 2.0;
+      const double from = i == 0 ? 0.0 : midway(i - 1, i);
+      const double to = i + 1 == keys.size() ? static_cast<double>(words.size()) : midway(i, i + 1);
       const int left = text.left + static_cast<int>(from * per_character);
       const int right = text.left + static_cast<int>(to * per_character);
       targets.push_back({keys[i].key, left, text.top, right - left, text.height, false});

@@ -462,6 +462,7 @@ std::string edit_settings(std::string_view text, const Settings& before, const S
 
 std::vector<std::string_view> setting_names() {
   std::vector<std::string_view> names;
+  names.reserve(kKeys.size());
   for (const Key& key : kKeys) names.push_back(key.name);
   return names;
 }
