@@ -636,6 +636,12 @@ async function twoGuests(browser, url, faults) {
   for (const page of [host, first, second]) {
     await page.waitForFunction(settled, null, {timeout: 10000});
   }
+  for (const seat of ['three', 2, null]) {
+    const said = await refusal(host, 'invite', {seat});
+    if (!/^glimtok.invite takes a seat "two", "one" or "any", not /.test(said)) {
+      faults.push(`an invitation for the seat ${JSON.stringify(seat)} gave "${said}"`);
+    }
+  }
   const code = await host.evaluate(() => glimtok.invite());
   await host.evaluate((given) => glimtok.accept(given),
                       await first.evaluate((given) => glimtok.join(given), code));

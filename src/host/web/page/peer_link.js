@@ -175,9 +175,10 @@ function wire(channel) {
 
 // Options: {seat: 'two' (the default), 'one' or 'any'}, the friend's seat.
 export async function invite(options) {
-  const seat = options === undefined || options.seat === undefined ? 'two' : options.seat;
+  const seat = options == null || options.seat === undefined ? 'two' : options.seat;
   if (!kSeats.includes(seat)) {
-    throw new TypeError(`glimtok.invite takes a seat "two", "one" or "any", not ${seat}`);
+    const given = typeof seat === 'string' ? JSON.stringify(seat) : typeof seat;
+    throw new TypeError(`glimtok.invite takes a seat "two", "one" or "any", not ${given}`);
   }
   leave();
   link.role = 'host';
