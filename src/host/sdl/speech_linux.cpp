@@ -96,19 +96,24 @@ struct Speech::Line {
   std::optional<Clock::time_point> waiting_since;
   bool silent = false;
   bool ending = false;
+  // The end of the run has stopped waiting for speech: nothing more is said.
+  bool abandoned = false;
   bool done = false;  // the speech thread has finished
+  bool told = false;  // fallen silent, and why has been said (or not, at the end)
 
-  // Falls silent for good, saying why once; nothing is said once the run ends.
+  // Falls silent for good, saying why once, also while the end of the run still
+  // waits for it (a run shorter than the connection's attempt learns why too).
   void fall_silent(std::unique_lock<std::mutex>& lock, const std::string& why) {
     if (silent) return;
     silent = true;
     text_asked.reset();
     cancel_asked = false;
-    const bool say_why = !ending;
-    changed.notify_all();
+    const bool say_why = !abandoned;
     lock.unlock();
     if (say_why) silenced(why);
     lock.lock();
+    told = true;
+    changed.notify_all();
   }
 };
 
@@ -178,7 +183,8 @@ Speech::~Speech() {
   std::unique_lock lock(line_->mutex);
   line_->ending = true;
   line_->changed.notify_all();
-  line_->changed.wait_for(lock, kLastWordsDeadline, [&] { return line_->done || line_->silent; });
+  line_->changed.wait_for(lock, kLastWordsDeadline, [&] { return line_->done || line_->told; });
+  line_->abandoned = true;
   lock.unlock();
   watcher_.join();
 }
