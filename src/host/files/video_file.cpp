@@ -173,8 +173,11 @@ struct VideoFile::Encoding {
   }
 
   bool open_file() {
-    std::string name = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    if (path.parent_path().empty()) name = "." + path.filename().string() + ".XXXXXX";
+    // Built by appending: GCC 12 at -O3 takes an insert at the front for an overlapping copy.
+    std::string leaf = ".";
+    leaf += path.filename().string();
+    leaf += ".XXXXXX";
+    std::string name = path.has_parent_path() ? (path.parent_path() / leaf).string() : leaf;
     fd = ::mkstemp(name.data());
     if (fd < 0) {
       fail(std::strerror(errno));
