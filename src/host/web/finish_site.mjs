@@ -16,7 +16,7 @@ const integrity = (bytes) => 'sha256-' + crypto.createHash('sha256').update(byte
 const read = (file) => fs.readFileSync(path.join(site, file));
 
 // The files the page runs, by name, into the page's own script.
-const ran = Object.fromEntries(['glimtok.js', 'glimtok.wasm', 'peer.js']
+const ran = Object.fromEntries(['glimtok.js', 'glimtok.wasm', 'peer.js', 'share.js']
     .map((file) => [file, integrity(read(file))]));
 // peer.js imports its modules: each is checked through the page's import map.
 const modules = Object.fromEntries(files.filter((file) => /^peer_.*\.js$/.test(file))

@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include "host/keys/script_typing.h"
 #include "host/sound/speaker_log.h"
 #include "host/web/key_translator.h"
 #include "machine/bios_keys.h"
@@ -26,7 +25,17 @@ EM_JS(void, page_write, (int error_stream, const char* bytes, int length),
 EM_JS(void, page_fullscreen, (), { Module.glimtokPage.toggleFullscreen(); });
 EM_JS(void, page_said, (const char* lines, const char* appeared),
       { Module.glimtokWords.said(UTF8ToString(lines), UTF8ToString(appeared)); });
+// The page keeps the session as a recording (share.js writes it out): each key's code as it
+// enters the keyboard buffer, the order the program reads them in, and its moment; up to a
+// million keys, beyond which the session is too long to keep.
+EM_JS(void, page_key, (int code), {
+  var k = Module.glimtokPage.played || [];
+  k.length < 2e6 && k.push(code, performance.now());
+});
 // clang-format on
+
+// Ctrl+Break's code in the page's recording; a key's is scan code << 8 | character.
+constexpr int kKeptCtrlBreak = 1 << 16;
 
 // The picture's 0xRRGGBB as the bytes R, G, B, A of the canvas's ImageData.
 constexpr std::uint32_t image_data(std::uint32_t rgb) {
@@ -57,8 +66,8 @@ bool WebHost::peer_key(std::string_view key, std::string_view code, std::uint8_t
 }
 
 void WebHost::take(const KeyOutcome& outcome) {
-  if (outcome.command == PageCommand::CtrlBreak) machine_.ctrl_break = true;
-  if (outcome.key) machine_.keyboard.push(*outcome.key);
+  if (outcome.command == PageCommand::CtrlBreak) press_ctrl_break();
+  if (outcome.key) push_key(*outcome.key);
   if (outcome.key || outcome.command == PageCommand::CtrlBreak) wake();
 }
 
@@ -90,12 +99,24 @@ void WebHost::choose_opponent(std::optional<session::OpponentChoice> choice, std
 }
 
 void WebHost::type_next_key() {
-  host::type_next_script_key(machine_, [this]() -> std::optional<host::ScriptKey> {
-    if (script_next_ == script_.size()) return std::nullopt;
+  while (script_next_ < script_.size()) {
     const host::ScriptKey next = script_[script_next_++];
     if (script_next_ == script_.size()) forget_script();
-    return next;
-  });
+    if (!next.ctrl_break) {
+      push_key(next.key);
+      return;
+    }
+    press_ctrl_break();
+  }
+}
+
+void WebHost::push_key(machine::BiosKey key) {
+  if (machine_.keyboard.push(key)) page_key(key.scan_code << 8 | key.character);
+}
+
+void WebHost::press_ctrl_break() {
+  if (!machine_.ctrl_break) page_key(kKeptCtrlBreak);
+  machine_.ctrl_break = true;
 }
 
 void WebHost::forget_script() {
@@ -200,7 +221,7 @@ void WebHost::wait_for_key() {
     if (machine_.keyboard.empty()) type_next_key();
     if (!machine_.keyboard.empty() || machine_.ctrl_break) break;
     if (planned && Clock::now() >= planned->due) {
-      machine_.keyboard.push(machine::character_key(static_cast<std::uint8_t>(planned->letter)));
+      push_key(machine::character_key(static_cast<std::uint8_t>(planned->letter)));
       break;
     }
     present_if_needed();

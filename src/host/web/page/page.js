@@ -235,6 +235,8 @@
   observeSize();
 
   function start() {
+    // The session's keys from now on (web_host.cpp's page_key), and when it began.
+    Module.glimtokPage.played = [performance.now()];
     handle.state = 'starting';
     handle.exitCode = null;
     ended.hidden = true;
@@ -248,16 +250,23 @@
     fullscreen.textContent = document.fullscreenElement ? 'Leave fullscreen' : 'Fullscreen';
   });
 
-  // Playing with someone elsewhere: its code loads only when asked for.
-  let peer = null;
-  const withPeer = (name) => (...args) => (peer = peer || new Promise((resolve, reject) => {
+  // Playing with someone elsewhere, and sharing a match: their code loads only when asked for.
+  const loaded = {};
+  const load = (file, name) => (loaded[file] = loaded[file] || new Promise((resolve, reject) => {
     document.head.append(Object.assign(document.createElement('script'), {
-      type: 'module', src: 'peer.js', integrity: glimtokIntegrity['peer.js'] || '',
-      onload: () => resolve(Module.glimtokPeer), onerror: reject}));
-  })).then((code) => code[name](...args));
+      type: 'module', src: file, integrity: glimtokIntegrity[file] || '',
+      onload: () => resolve(Module[name]), onerror: reject}));
+  }));
+  const withPeer = (name) => (...args) => load('peer.js', 'glimtokPeer')
+      .then((code) => code[name](...args));
+  const withShare = (name) => (...args) => load('share.js', 'glimtokShare')
+      .then((code) => code[name](...args));
   handle.peer = 'none';
   for (const name of ['invite', 'join', 'accept']) handle[name] = withPeer(name);
-  document.getElementById('elsewhere').addEventListener('click', withPeer('open'));
+  document.getElementById('elsewhere').onclick = withPeer('open');
+  // The session since the start or the last "Play again", as --record writes it, and its link.
+  for (const name of ['recording', 'shareLink']) handle[name] = withShare(name);
+  document.getElementById('share').onclick = withShare('show');
 
   // Offline and installable once the site's files are cached (sw.js); from disk there is no
   // worker to be had.
@@ -271,6 +280,9 @@
     // A link to join another page's game: this page shows that one's program, not its own.
     if (location.hash.startsWith('#join=')) {
       withPeer('open')(location.hash.slice(6));
+    } else if (location.hash.startsWith('#watch=')) {
+      // A link that plays a match: the run starts once its recording is read, or refused.
+      withShare('watch')(start).catch(start);
     } else {
       start();
     }

@@ -67,6 +67,9 @@ class WebHost final : public machine::Host {
 
  private:
   void type_next_key();
+  // A key into the buffer, and into the page's recording.
+  void push_key(machine::BiosKey key);
+  void press_ctrl_break();
   void forget_script();
   void take(const KeyOutcome& outcome);
   // The computer's key at this key read, if it is its turn.
