@@ -7,9 +7,9 @@
 # decorations to its clients (a recommended package, which the install step skips),
 # and FFmpeg's libraries for the replay tool's --video (a build without them refuses it).
 BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev hershey-fonts-data libdecor-0-plugin-1-cairo libavformat-dev libavcodec-dev)
-# The web page (./play --web): the WebAssembly compiler, and node for its tools and the
-# local server.
-WEB_PACKAGES=(emscripten binaryen nodejs)
+# The web page (./play --web): the WebAssembly compiler, node for its tools and the
+# local server, and terser, which minifies the page's script.
+WEB_PACKAGES=(emscripten binaryen nodejs terser)
 # The Windows build (scripts/build-windows): mingw-w64's compilers with posix threads,
 # its zlib, the tools that unpack Debian's source packages of SDL2 and libpng, Wine to
 # run the programs, and GoogleTest's sources for the cross-built tests.
