@@ -397,11 +397,11 @@ TEST_F(RecordTest, HoldsTheSnapshotsInSequenceAndTheFinalScreen) {
   const Finished run = run_replay_process({"--out", out.string(), "3axx"});
   ASSERT_EQ(run.exit_code, 0) << run.standard_error;
   EXPECT_EQ(file_names(out),
-            (std::vector<std::string>{"0001-key.png", "0001-key.said", "0002-key.png",
-                                      "0002-key.said", "0003-delay.png", "0003-delay.said",
-                                      "0004-key.png", "0004-key.said", "0005-key.png",
-                                      "0005-key.said", "final.attr", "final.png", "final.said",
-                                      "final.txt", "said.log", "speaker.log", "speaker.wav"}));
+            (std::vector<std::string>{
+                "0001-key.png", "0001-key.said", "0002-key.png", "0002-key.said", "0003-delay.png",
+                "0003-delay.said", "0004-key.png", "0004-key.said", "0005-key.png", "0005-key.said",
+                "final.attr", "final.png", "final.said", "final.txt", "said.log", "speaker.log",
+                "speaker.wav", "told.log"}));
   for (std::string name :
        {"0001-key.png", "0002-key.png", "0003-delay.png", "0004-key.png", "0005-key.png"}) {
     const auto picture = glimtok::testing::ReadPng(out / name);
@@ -424,11 +424,11 @@ TEST_F(RecordTest, TakesItsFolderAfterAnEqualsSignAsWell) {
   const Finished run = run_replay_process({"--out=" + out.string(), "3axx"});
   ASSERT_EQ(run.exit_code, 0) << run.standard_error;
   EXPECT_EQ(file_names(out),
-            (std::vector<std::string>{"0001-key.png", "0001-key.said", "0002-key.png",
-                                      "0002-key.said", "0003-delay.png", "0003-delay.said",
-                                      "0004-key.png", "0004-key.said", "0005-key.png",
-                                      "0005-key.said", "final.attr", "final.png", "final.said",
-                                      "final.txt", "said.log", "speaker.log", "speaker.wav"}));
+            (std::vector<std::string>{
+                "0001-key.png", "0001-key.said", "0002-key.png", "0002-key.said", "0003-delay.png",
+                "0003-delay.said", "0004-key.png", "0004-key.said", "0005-key.png", "0005-key.said",
+                "final.attr", "final.png", "final.said", "final.txt", "said.log", "speaker.log",
+                "speaker.wav", "told.log"}));
 }
 
 TEST_F(RecordTest, SnapshotsAreTheScreensAsTheyStood) {
@@ -567,16 +567,16 @@ TEST_F(RecordTest, ARunWithoutSoundHasAnEmptyLogAndWave) {
 TEST_F(RecordTest, ReplacesAnEarlierRecordButNothingElse) {
   fs::create_directories(out);
   for (std::string name : {"0009-key.png", "0010-delay.txt", "0011-key.said", "final.attr",
-                           "speaker.log", "said.log"}) {
+                           "speaker.log", "said.log", "told.log"}) {
     std::ofstream(out / name) << "old";
   }
   std::ofstream(out / "notes.txt") << "mine";
   std::ofstream(out / "0001-holiday.png") << "mine";
   ASSERT_EQ(run_replay_process({"--out", out.string(), "x"}).exit_code, 0);
-  EXPECT_EQ(file_names(out),
-            (std::vector<std::string>{"0001-holiday.png", "0001-key.png", "0001-key.said",
-                                      "final.attr", "final.png", "final.said", "final.txt",
-                                      "notes.txt", "said.log", "speaker.log", "speaker.wav"}));
+  EXPECT_EQ(file_names(out), (std::vector<std::string>{
+                                 "0001-holiday.png", "0001-key.png", "0001-key.said", "final.attr",
+                                 "final.png", "final.said", "final.txt", "notes.txt", "said.log",
+                                 "speaker.log", "speaker.wav", "told.log"}));
   EXPECT_EQ(ReadFile(out / "notes.txt"), "mine");
 }
 
@@ -587,7 +587,7 @@ TEST_F(RecordTest, IsWrittenWhenTheScriptRunsOut) {
   EXPECT_EQ(file_names(out), (std::vector<std::string>{
                                  "0001-key.png", "0001-key.said", "0002-key.png", "0002-key.said",
                                  "0003-delay.png", "0003-delay.said", "final.png", "final.said",
-                                 "said.log", "speaker.log", "speaker.wav"}));
+                                 "said.log", "speaker.log", "speaker.wav", "told.log"}));
   EXPECT_EQ(fs::file_size(out / "speaker.wav"), 44u + 2205 * 2);
 }
 

@@ -1,5 +1,6 @@
 // What glimtok-replay --out writes of the screen's words: a .said file beside
-// each snapshot and said.log of the changes, against words written out here.
+// each snapshot, said.log of the changes and told.log of the sentences a player
+// is told, against words written out here.
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,63 @@ TEST(SaidLog, TellsWhatWentAndWhatAppearedAndWhen) {
   add("4250", '+', kTitle);
   EXPECT_EQ(LinesOf(ReadFile(out / "said.log")), expected);
 }
+
+struct ToldCase {
+  const char* name;
+  const char* keys;
+  int exit_code;
+  const char* told;  // told.log, as written
+};
+
+std::ostream& operator<<(std::ostream& out, const ToldCase& c) {
+  return out << c.name;
+}
+
+class ToldLog : public ::testing::TestWithParam<ToldCase> {};
+
+TEST_P(ToldLog, TellsEachChangeInASentenceAndWhen) {
+  const ToldCase& c = GetParam();
+  glimtok::testing::ScratchFolder folder{"glimtok-told"};
+  const fs::path out = folder.path() / "record";
+  const auto run =
+      glimtok::testing::RunCommand({{GLIMTOK_REPLAY_BINARY, "--out", out.string(), c.keys}});
+  ASSERT_EQ(run.exit_code, c.exit_code) << run.standard_error;
+  EXPECT_EQ(ReadFile(out / "told.log"), c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ToldLog,
+    ::testing::Values(
+        // Each player takes a row, then back to the title.
+        ToldCase{"AMatch", "1dix", 3,
+                 "0 Glim-Tok Version 2.0 A Game of Nim for Two <x> Exit to DOS <1> Two Player "
+                 "Mode <2> Kwedits `n` Tanks <3> Dumb Mode (Practice)\n"
+                 "0 Two Player Mode A B C Player One D E F G H I J K L M N O Press <x> to Exit "
+                 "Two Player Mode\n"
+                 "50 Player One shades D to H. Player Two.\n"
+                 "100 Player Two shades I to O. Player One.\n"
+                 "100 Glim-Tok Version 2.0 A Game of Nim for Two <x> Exit to DOS <1> Two Player "
+                 "Mode <2> Kwedits `n` Tanks <3> Dumb Mode (Practice)\n"},
+        // Two circles shaded, then the board cleared; the script ends there.
+        ToldCase{"Practice", "3bq", 3,
+                 "0 Glim-Tok Version 2.0 A Game of Nim for Two <x> Exit to DOS <1> Two Player "
+                 "Mode <2> Kwedits `n` Tanks <3> Dumb Mode (Practice)\n"
+                 "0 Dumb Mode A B C D E F G H I J K L M N O Press <x> to Exit Dumb Mode Press "
+                 "<q> to clear the screen\n"
+                 "0 B and C shaded.\n"
+                 "50 Board cleared.\n"},
+        // The last circles shaded, and the end texts with the move.
+        ToldCase{"AMatchToItsEnd", "1adi", 3,
+                 "0 Glim-Tok Version 2.0 A Game of Nim for Two <x> Exit to DOS <1> Two Player "
+                 "Mode <2> Kwedits `n` Tanks <3> Dumb Mode (Practice)\n"
+                 "0 Two Player Mode A B C Player One D E F G H I J K L M N O Press <x> to Exit "
+                 "Two Player Mode\n"
+                 "50 Player One shades A to C. Player Two.\n"
+                 "100 Player Two shades D to H. Player One.\n"
+                 "150 Player One shades I to O. You Lose !!! Player Two Wins !!!\n"
+                 "4250 Glim-Tok Version 2.0 A Game of Nim for Two <x> Exit to DOS <1> Two Player "
+                 "Mode <2> Kwedits `n` Tanks <3> Dumb Mode (Practice)\n"}),
+    [](const ::testing::TestParamInfo<ToldCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace glimtok::replay

@@ -24,7 +24,7 @@ bool is_one_of(std::string_view text, std::initializer_list<std::string_view> ch
 
 // Every name a record writes, so that a new record never sits beside an older, longer one.
 bool is_record_file(std::string_view name) {
-  if (is_one_of(name, {"speaker.log", "speaker.wav", "said.log"})) return true;
+  if (is_one_of(name, {"speaker.log", "speaker.wav", "said.log", "told.log"})) return true;
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos ||
       !is_one_of(name.substr(dot + 1), {"png", "txt", "attr", "said"})) {
@@ -73,6 +73,7 @@ RecordFolder::RecordFolder(fs::path folder)
       wave_([this](std::span<const std::int16_t> samples) { wav_.append(samples); }) {
   const fs::path log_path = folder_ / "speaker.log";
   const fs::path said_log_path = folder_ / "said.log";
+  const fs::path told_log_path = folder_ / "told.log";
   log_ = host::open_to_write(log_path);
   if (log_ == nullptr) {
     stop(host::utf8_of(log_path) + ": " + std::strerror(errno));
@@ -81,6 +82,11 @@ RecordFolder::RecordFolder(fs::path folder)
   said_log_ = host::open_to_write(said_log_path);
   if (said_log_ == nullptr) {
     stop(host::utf8_of(said_log_path) + ": " + std::strerror(errno));
+    return;
+  }
+  told_log_ = host::open_to_write(told_log_path);
+  if (told_log_ == nullptr) {
+    stop(host::utf8_of(told_log_path) + ": " + std::strerror(errno));
   } else if (!wav_.open(folder_ / "speaker.wav", files::kSampleRate)) {
     stop(wav_.error());
   }
@@ -89,6 +95,7 @@ RecordFolder::RecordFolder(fs::path folder)
 RecordFolder::~RecordFolder() {
   if (log_ != nullptr) std::fclose(log_);
   if (said_log_ != nullptr) std::fclose(said_log_);
+  if (told_log_ != nullptr) std::fclose(told_log_);
 }
 
 void RecordFolder::snapshot(const Snapshot& snapshot) {
@@ -108,6 +115,13 @@ void RecordFolder::log_changes(const Snapshot& snapshot) {
   for (const words::SaidText& text : changes.appeared) lines += at + " + " + text.words + "\n";
   if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), said_log_) != lines.size()) {
     stop(host::utf8_of(folder_ / "said.log") + ": " + std::strerror(errno));
+    return;
+  }
+  const std::string sentence = told_.tell(snapshot.said);
+  if (sentence.empty()) return;
+  const std::string line = at + " " + sentence + "\n";
+  if (std::fwrite(line.data(), 1, line.size(), told_log_) != line.size()) {
+    stop(host::utf8_of(folder_ / "told.log") + ": " + std::strerror(errno));
   }
 }
 
@@ -139,7 +153,13 @@ std::optional<std::string> RecordFolder::finish(const Snapshot& final_screen) {
   }
   const bool said_closed = std::fclose(said_log_) == 0;
   said_log_ = nullptr;
-  if (!said_closed) stop(host::utf8_of(folder_ / "said.log") + ": " + std::strerror(errno));
+  if (!said_closed) {
+    stop(host::utf8_of(folder_ / "said.log") + ": " + std::strerror(errno));
+    return failure_;
+  }
+  const bool told_closed = std::fclose(told_log_) == 0;
+  told_log_ = nullptr;
+  if (!told_closed) stop(host::utf8_of(folder_ / "told.log") + ": " + std::strerror(errno));
   return failure_;
 }
 
@@ -188,7 +208,7 @@ std::optional<std::string> RecordFolder::write_text(const fs::path& path, const 
 
 void RecordFolder::stop(std::string what, std::span<const fs::path> unfinished) {
   failure_ = std::move(what);
-  for (std::FILE** log : {&log_, &said_log_}) {
+  for (std::FILE** log : {&log_, &said_log_, &told_log_}) {
     if (*log == nullptr) continue;
     std::fclose(*log);
     *log = nullptr;
@@ -198,6 +218,7 @@ void RecordFolder::stop(std::string what, std::span<const fs::path> unfinished) 
   for (const fs::path& path : unfinished) fs::remove(path, ignored);
   fs::remove(folder_ / "speaker.log", ignored);
   fs::remove(folder_ / "said.log", ignored);
+  fs::remove(folder_ / "told.log", ignored);
   fs::remove(folder_ / "speaker.wav", ignored);
 }
 

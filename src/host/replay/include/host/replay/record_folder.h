@@ -2,7 +2,8 @@
 // The record that --out writes: each snapshot as it comes (NNNN-key.png,
 // NNNN-delay.png, with .txt and .attr beside a text screen and .said, what the
 // screen says, beside every one), final.png, speaker.log, speaker.wav and
-// said.log (what the screen began and ceased to say, and when), all written as
+// said.log (what the screen began and ceased to say, and when) and told.log (each
+// change in the sentence a player is told, and when), all written as
 // the run goes. The first write that fails stops the record: the snapshot it
 // could not finish and the logs and the wave, which can no longer be finished,
 // are removed; the snapshots written before it stay, each of them whole.
@@ -20,6 +21,7 @@
 #include "host/files/speaker_wave.h"
 #include "host/files/wav_file.h"
 #include "host/replay/replay.h"
+#include "session/told.h"
 
 namespace glimtok::replay {
 
@@ -55,6 +57,8 @@ class RecordFolder {
   std::FILE* log_ = nullptr;
   std::FILE* said_log_ = nullptr;
   std::vector<words::SaidText> said_before_;
+  std::FILE* told_log_ = nullptr;
+  session::MovesTold told_;
   files::WavFile wav_;
   files::SpeakerWave wave_;
   std::optional<std::string> failure_;
