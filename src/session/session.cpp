@@ -216,4 +216,9 @@ void Session::end_recording() {
   recorder_.reset();
 }
 
+void Session::shown() {
+  const std::string sentence = told_.tell(on_show_());
+  if (!sentence.empty() && listener_ != nullptr) listener_->tell(sentence);
+}
+
 }  // namespace glimtok::session

@@ -60,6 +60,9 @@ class OwnDispatcher {
     std::ofstream(folder / "conf" / "modules" / "tofile.conf")
         << "GenericExecuteSynth \"printf '%s\\\\n' \\'$DATA\\' >> " << said().string() << "\"\n"
         << "GenericStripPunctChars \"\"\n"
+        // A message whole, as the game sent it: the module cuts only after a `~`, which
+        // no message holds.
+        << "GenericDelimiters \"~\"\n"
         << "AddVoice \"en\" \"MALE1\" \"x\"\n";
     std::ofstream(folder / "home" / ".libao") << "default_driver=null\n";
     server_ = std::make_unique<ChildProcess>(Command{
@@ -104,7 +107,7 @@ class WindowSpeech : public ::testing::Test {
   const bool made_ = fs::create_directories(folder.path());
 };
 
-TEST_F(WindowSpeech, SaysWhatAppearedAfterEachKey) {
+TEST_F(WindowSpeech, SaysEachMoveAndWhatAppearedAfterEachKey) {
   OwnDispatcher dispatcher(folder.path() / "speechd");
   ASSERT_TRUE(dispatcher.running()) << dispatcher.log();
   VirtualDisplay display(1024, 768);
@@ -131,7 +134,8 @@ TEST_F(WindowSpeech, SaysWhatAppearedAfterEachKey) {
                       title,
                       "Two Player Mode A B C Player One D E F G H I J K L M N O Press <x> to "
                       "Exit Two Player Mode",
-                      "Player Two", "Player One", title}))
+                      "Player One shades A to C. Player Two.",
+                      "Player Two shades D to H. Player One.", title}))
       << dispatcher.log();
 }
 
@@ -158,16 +162,18 @@ TEST_F(WindowSpeech, ScrollLockReadsTheWholeScreenAgainWithoutSpeechAskedFor) {
   const std::string practice =
       "Dumb Mode A B C D E F G H I J K L M N O Press <x> to Exit Dumb Mode Press <q> to clear "
       "the screen";
-  std::vector<std::string> said = SaidUntil(dispatcher.said(), 2);
-  ASSERT_FALSE(said.empty()) << dispatcher.log();
-  // Only what Scroll Lock asked for, then what each key made appear: C's shading made
-  // nothing new appear, and the x two screens.
+  std::vector<std::string> said = SaidUntil(dispatcher.said(), 3);
+  ASSERT_GE(said.size(), 3u) << dispatcher.log();
+  // Only what Scroll Lock asked for, then what each key changed: C shaded, and the x
+  // two screens.
   EXPECT_EQ(said.front(), practice);
-  EXPECT_EQ(said.at(1).substr(0, 8), "Glim-Tok");
+  EXPECT_EQ(said.at(1), "C shaded.");
+  EXPECT_EQ(said.at(2).substr(0, 8), "Glim-Tok");
 }
 
-// With the computer at seat two, a letter typed in its pause is refused aloud.
-TEST_F(WindowSpeech, SaysWhyALetterInTheComputersPauseIsRefused) {
+// With the computer at seat two, a letter typed in its pause is refused aloud, and
+// the computer's move is told as the person's is.
+TEST_F(WindowSpeech, SaysWhyALetterInTheComputersPauseIsRefusedAndTheComputersMove) {
   OwnDispatcher dispatcher(folder.path() / "speechd");
   ASSERT_TRUE(dispatcher.running()) << dispatcher.log();
   VirtualDisplay display(1024, 768);
@@ -196,10 +202,12 @@ TEST_F(WindowSpeech, SaysWhyALetterInTheComputersPauseIsRefused) {
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->code, 0) << game.standard_error();
   const std::vector<std::string> said = LinesOf(ReadFile(dispatcher.said()));
-  EXPECT_NE(std::find(said.begin(), said.end(),
-                      "It is the computer's turn: the computer plays Player Two."),
-            said.end())
-      << ::testing::PrintToString(said) << dispatcher.log();
+  for (const char* sentence : {"Player One shades C. Player Two.",
+                               "It is the computer's turn: the computer plays Player Two.",
+                               "Player Two shades H. Player One."}) {
+    EXPECT_NE(std::find(said.begin(), said.end(), sentence), said.end())
+        << sentence << ": " << ::testing::PrintToString(said) << dispatcher.log();
+  }
 }
 
 TEST_F(WindowSpeech, WithoutADispatcherSaysWhyInOneLineAndPlaysOnSilent) {

@@ -311,18 +311,17 @@ void SdlHost::start_speech() {
 }
 
 void SdlHost::speak_changes() {
-  if (!speech_) return;
-  std::vector<words::SaidText> now = words_.on_show();
-  if (now == spoken_) return;
-  const std::string appeared = words::said_sentence(words::said_changes(spoken_, now).appeared);
-  if (!appeared.empty()) speech_->say(appeared);
-  spoken_ = std::move(now);
+  if (speech_) session_.shown();
+}
+
+void SdlHost::tell(const std::string& sentence) {
+  if (speech_) speech_->say(sentence);
 }
 
 void SdlHost::read_screen() {
   if (!speech_) start_speech();
-  spoken_ = words_.on_show();
-  speech_->say(words::said_sentence(spoken_));
+  session_.read_out();
+  speech_->say(words::said_sentence(words_.on_show()));
 }
 
 void SdlHost::take_screenshot() {

@@ -23,6 +23,7 @@
 #include "machine/machine.h"
 #include "session/opponent.h"
 #include "session/seats.h"
+#include "session/told.h"
 #include "session/watched_recording.h"
 #include "words/said_text.h"
 
@@ -36,6 +37,8 @@ class SessionListener {
   virtual void refused(const Refusal& refusal, Source source) = 0;
   // The turn that a refusal spoke of is over: what shows it may go.
   virtual void refusal_over() {}
+  // What changed on the screen, in a sentence for speech or a live region.
+  virtual void tell(const std::string& /*sentence*/) {}
 
  protected:
   ~SessionListener() = default;
@@ -103,6 +106,12 @@ class Session {
   // The recording is complete.
   void end_recording();
 
+  // The screen was shown: what changed since it was last told goes to the listener,
+  // a move once it is whole.
+  void shown();
+  // The whole screen was read out: what follows is told from it.
+  void read_out() { told_.read_out(on_show_()); }
+
  private:
   struct Pending {
     machine::BiosKey key;
@@ -143,6 +152,7 @@ class Session {
   std::deque<LetIn> let_in_;
   std::unique_ptr<KeyRecorder> recorder_;
   std::optional<WatchedRecording> playback_;
+  MovesTold told_;
   // When Ctrl+Break was first pressed, in ticks of Clock; 0 for not yet.
   std::atomic<Clock::rep> break_pressed_{0};
 };

@@ -110,6 +110,7 @@ class SdlHost final : public machine::Host, private session::SessionListener {
   // What the session tells: a key refused, said in the title bar and aloud.
   void refused(const session::Refusal& refusal, session::Source source) override;
   void refusal_over() override;
+  void tell(const std::string& sentence) override;
   // Print Screen: the screen as it stands into the pictures folder; a failure says so and no more.
   void take_screenshot();
   // --speak, or Scroll Lock: speech-dispatcher connecting; one line, later, on why not.
@@ -124,8 +125,7 @@ class SdlHost final : public machine::Host, private session::SessionListener {
   KeptSettings settings_;
   machine::Machine machine_{*this};
   graphics::DrawnWords words_{machine_.video};
-  std::unique_ptr<Speech> speech_;       // once asked for, also when it fell silent
-  std::vector<words::SaidText> spoken_;  // the screen's words when last spoken
+  std::unique_ptr<Speech> speech_;  // once asked for, also when it fell silent
   KeyTranslator keys_;
   host::ProgramClock clock_;
   SpeakerOutput speaker_;
