@@ -2,7 +2,8 @@
 // The computer at a seat of the match on the page, chosen with the control
 // beside Mute: a whole match against Player Two, perfect, with keys pressed
 // for Player One, each screen as the replay tool shows the same keys typed by
-// two people; the computer's pause; the choice remembered, and a change made
+// two people; the computer's pause; its move announced as a person's is; the
+// choice remembered, and a change made
 // during a match left for the next one.
 //
 // Usage: opponent_test.mjs --site DIR --replay PATH [--chromium PATH]
@@ -84,6 +85,13 @@ async function check(browser, url, faults) {
   const paused = await waitForPicture(page, replay('1an').final, 'the reply N', faults);
   if (paused !== null && (paused < 500 || paused > 2500)) {
     faults.push(`the computer answered after ${paused} ms, not after 0.6 to 1 s`);
+  }
+  await page.waitForFunction(() => document.getElementById('announced').textContent
+                                       .startsWith('Player Two shades'), null, {timeout: 5000})
+      .catch(() => {});
+  const announced = (await page.textContent('#announced')).trim();
+  if (announced !== 'Player Two shades N and O. Player One.') {
+    faults.push(`after the computer's N the page announced "${announced}"`);
   }
   // Chosen during the match: a person from the next match on, not in this one.
   await page.selectOption('#opponent-level', '');

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The page for a player with a screen reader, in Debian's Chromium through the
 // DevTools protocol's Accessibility domain: the tree holds what the screen says
-// and the live region announces what appeared after each key; the canvas is
+// and the live region announces what changed after each key (a move: who moved,
+// which circles, whose turn); the canvas is
 // labelled and has the focus at load, and every control has a name.
 //
 // Usage: reader_test.mjs --site DIR [--chromium PATH]
@@ -94,7 +95,9 @@ async function check(browser, url, faults) {
   if (JSON.stringify(now.items) !== JSON.stringify(expected)) {
     faults.push(`after 1ab the tree says [${now.items.join(' | ')}]`);
   }
-  if (now.announced !== 'Player Two') faults.push(`after 1ab the page announced "${now.announced}"`);
+  if (now.announced !== 'Player One shades A to C. Player Two.') {
+    faults.push(`after 1ab the page announced "${now.announced}"`);
+  }
   const keys = now.ax.nodes.filter((node) => now.ax.role(node) === 'button')
                    .map((node) => now.ax.name(node));
   if (!keys.includes('D') || keys.includes('A')) {
@@ -111,19 +114,21 @@ async function check(browser, url, faults) {
   await page.keyboard.press('KeyD');
   await page.waitForFunction(settled, null, {timeout: 10000});
   now = await said();
-  if (now.announced !== 'Player One') faults.push(`after D the page announced "${now.announced}"`);
+  if (now.announced !== 'Player Two shades D to H. Player One.') {
+    faults.push(`after D the page announced "${now.announced}"`);
+  }
   if (await page.evaluate(() => glimtok.speakerLog().length) <= log) {
     faults.push('the key D after "Read the screen" made no move');
   }
 
-  // The end: the end texts are announced; then, the title.
+  // The end: the last move with the end texts; then, the title.
   await page.evaluate(() => glimtok.type('i'));
   await page.waitForFunction(() => document.getElementById('announced').textContent
                                        .includes('Wins'), null, {timeout: 5000})
       .catch(() => faults.push('the end texts were never announced'));
   now = await said();
   if (now.announced && now.announced.includes('Wins') &&
-      now.announced !== 'You Lose !!! Player Two Wins !!!') {
+      now.announced !== 'Player One shades I to O. You Lose !!! Player Two Wins !!!') {
     faults.push(`the end announced "${now.announced}"`);
   }
   await page.waitForFunction(() => document.getElementById('announced').textContent
@@ -138,6 +143,18 @@ async function check(browser, url, faults) {
   if (now.items[0] !== '-wynd-' || now.items.at(-1) !== 'Press "X" to return....' ||
       now.items.length !== 19) {
     faults.push(`the poem's tree: [${now.items.join(' | ')}]`);
+  }
+
+  // Back at the title, a match and D: Player One's row of five, and whose turn.
+  for (const key of ['KeyX', 'Digit1', 'KeyD']) {
+    await page.keyboard.press(key);
+    await page.waitForFunction(settled, null, {timeout: 10000});
+  }
+  await page.waitForFunction(() => document.getElementById('announced').textContent
+                                       .includes('shades'), null, {timeout: 5000}).catch(() => {});
+  now = await said();
+  if (now.announced !== 'Player One shades D to H. Player Two.') {
+    faults.push(`after 1d the page announced "${now.announced}"`);
   }
   for (const error of errors) faults.push(`page error: ${error}`);
   await context.close();

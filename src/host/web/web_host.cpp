@@ -156,15 +156,15 @@ void WebHost::present_if_needed() {
 }
 
 // What the screen says goes to the page with its picture: every line, for the copy that a
-// screen reader walks, and what appeared since the page was last told, to be announced.
+// screen reader walks, and what changed since the page was last told, to be announced.
 void WebHost::tell_words() {
   std::vector<words::SaidText> now = words_.on_show();
-  if (now == told_) return;
-  const std::string appeared = words::said_sentence(words::said_changes(told_, now).appeared);
+  if (now == shown_) return;
+  const std::string sentence = told_.tell(now);
   std::string lines;
   for (const std::string& line : words::said_lines(now)) lines += line + '\n';
-  page_said(lines.c_str(), appeared.c_str());
-  told_ = std::move(now);
+  page_said(lines.c_str(), sentence.c_str());
+  shown_ = std::move(now);
 }
 
 // The canvas holds the picture at its own size, and the browser enlarges it: the cost of a

@@ -1,6 +1,7 @@
 // What the screen says, for a player who cannot see it: a copy of its words
 // that a screen reader can walk, a polite live region that announces what
-// appeared after each key, and "Read the screen", which announces all of it
+// changed after each key (a move in a sentence: who moved, which circles, whose
+// turn), and "Read the screen", which announces all of it
 // again without the program seeing a key.
 (() => {
   const byId = (id) => document.getElementById(id);
@@ -13,12 +14,12 @@
   }
 
   Module.glimtokWords = {
-    // Every line of the screen, a line end after each, and what appeared since the last time.
-    said(allLines, appeared) {
+    // Every line of the screen, a line end after each, and what changed since the last time.
+    said(allLines, told) {
       lines = allLines.split('\n').slice(0, -1);
       byId('said').replaceChildren(...lines.map((line) =>
         Object.assign(document.createElement('li'), {textContent: line})));
-      if (appeared) announce(appeared);
+      if (told) announce(told);
     },
     readAll: () => announce(lines.join(' ')),
     // The lines the page was last told.

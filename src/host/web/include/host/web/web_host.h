@@ -22,6 +22,7 @@
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "session/opponent.h"
+#include "session/told.h"
 #include "words/said_text.h"
 
 namespace glimtok::web {
@@ -86,7 +87,8 @@ class WebHost final : public machine::Host {
 
   machine::Machine machine_{*this};
   graphics::DrawnWords words_{machine_.video};
-  std::vector<words::SaidText> told_;  // what the page was last told the screen says
+  std::vector<words::SaidText> shown_;  // what the page was last told the screen says
+  session::MovesTold told_;             // what was last announced, a move once it is whole
   host::ProgramClock clock_;
   // The host's time spent on speaker changes since the program last blocked.
   Clock::duration speaker_work_{};
