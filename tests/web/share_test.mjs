@@ -20,7 +20,7 @@ const kGraphicsPalette = [0x000000, 0x00AAAA, 0xAA00AA, 0xAAAAAA];
 const kTextPalette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
                       0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF,
                       0xFFFF55, 0xFFFFFF];
-const kDesktop = {viewport: {width: 1280, height: 1000}};
+const kDesktop = {viewport: {width: 1280, height: 1000}, acceptDownloads: true};
 
 // The replay tool's final screen and speaker log for a script (a recording's text too).
 function replay(script) {
@@ -151,6 +151,27 @@ async function check(browser, url, faults) {
   if (copied !== link) faults.push(`the clipboard holds "${copied}", not the link`);
   if (await page.inputValue('#shared-link') !== link) faults.push('the link is not shown');
   if (!link.startsWith(url) || !link.includes('#watch=')) faults.push(`the link is ${link}`);
+
+  // "Save a video" plays the session again into a WebM that the page downloads: 960x720, its
+  // sound beside it, as long as the recording's waits and the held last screen.
+  const [download] = await Promise.all([page.waitForEvent('download', {timeout: 30000}),
+                                        page.click('#save-video')]);
+  const saved = path.join(os.tmpdir(), `glimtok-share-${process.pid}.webm`);
+  await download.saveAs(saved);
+  const probed = spawnSync('ffprobe', ['-v', 'error', '-show_entries',
+                                       'stream=codec_type,width,height:format=duration', '-of',
+                                       'json', saved], {encoding: 'utf8'});
+  fs.rmSync(saved, {force: true});
+  const video = JSON.parse(probed.stdout || '{}');
+  const kinds = (video.streams || []).map((stream) => stream.codec_type).sort().join(',');
+  const picture = (video.streams || []).find((stream) => stream.codec_type === 'video') || {};
+  const seconds = Number((video.format || {}).duration);
+  if (kinds !== 'audio,video' || picture.width !== 960 || picture.height !== 720 ||
+      !(seconds >= waits / 1000 + 1.5)) {
+    faults.push(`the saved video: ${probed.stdout || probed.stderr}`);
+  }
+  await page.waitForFunction(() => glimtok.state === 'ended');
+  await waitForPicture(page, replayed.final, 'the page after saving its video', faults, 200);
   await context.close();
 
   // Opened in a fresh browser, the link plays the recording at its pace; the

@@ -217,7 +217,114 @@
     say(copied ? 'The link to this match is copied: it plays it on any page.'
                : 'Copy this link: it plays this match on any page.', whole);
     if (!copied) field.select();
+    saveButton.hidden = typeof MediaRecorder !== 'function';
   }
+
+  // "Save a video": the recording played again from the start, its pictures drawn sharp into
+  // a 960x720 canvas and its sound into a stream beside the page's own, both recorded by the
+  // browser's MediaRecorder into a WebM that the page then downloads; the last screen is
+  // held for two seconds, as the replay tool's videos hold it.
+  const kVideoWidth = 960;
+  const kVideoHeight = 720;
+  const kHoldMs = 2000;
+  const saveButton = document.getElementById('save-video');
+
+  // The speaker's pieces of wave, as the page plays them, played again into a stream.
+  function soundStream() {
+    const context = new AudioContext();
+    const out = context.createMediaStreamDestination();
+    const audio = Module.glimtokAudio;
+    const {play, stop, cut} = audio;
+    let sources = [];
+    const at = (sample) => context.currentTime + Math.max(0, sample - audio.now()) / audio.rate();
+    audio.play = (samples, start, loop) => {
+      play(samples, start, loop);
+      if (audio.now() < 0) return;
+      const buffer = context.createBuffer(1, samples.length, audio.rate());
+      const wave = buffer.getChannelData(0);
+      for (let i = 0; i < samples.length; ++i) wave[i] = samples[i] / 32768;
+      const source = context.createBufferSource();
+      source.buffer = buffer;
+      source.loop = loop;
+      source.connect(out);
+      source.start(at(start));
+      sources.push(source);
+    };
+    audio.stop = () => {
+      stop();
+      for (const source of sources) source.stop();
+      sources = [];
+    };
+    audio.cut = (sample) => {
+      cut(sample);
+      for (const source of sources) if (source.loop) source.stop(at(sample));
+    };
+    const end = () => {
+      Object.assign(audio, {play, stop, cut});
+      context.close();
+    };
+    return {stream: out.stream, end};
+  }
+
+  async function saveVideo() {
+    // Played again from the start, as "Play again" starts it: only once the game has ended.
+    if (handle.state !== 'ended') {
+      say('A video of the session can be saved once the game has ended (X at the title).');
+      return;
+    }
+    let keys = null;
+    try {
+      keys = keysOf(await recording());
+    } catch (error) {
+      say(error.message);
+      return;
+    }
+    const screen = document.getElementById('screen');
+    const frame = Object.assign(document.createElement('canvas'),
+                                {width: kVideoWidth, height: kVideoHeight});
+    const draw = frame.getContext('2d', {alpha: false});
+    draw.imageSmoothingEnabled = false;
+    let drawing = 0;
+    const paint = () => {
+      draw.drawImage(screen, 0, 0, kVideoWidth, kVideoHeight);
+      drawing = requestAnimationFrame(paint);
+    };
+    paint();
+    const sound = soundStream();
+    const stream = new MediaStream([...frame.captureStream(30).getVideoTracks(),
+                                    ...sound.stream.getAudioTracks()]);
+    const recorder = new MediaRecorder(stream, {mimeType: 'video/webm'});
+    const parts = [];
+    recorder.ondataavailable = (event) => parts.push(event.data);
+    const stopped = new Promise((resolve) => {
+      recorder.onstop = resolve;
+    });
+    say('Recording the match as a video: it plays again from the start.');
+    saveButton.disabled = true;
+    Module.glimtokSound.start();
+    recorder.start();
+    // "Play again" starts the run anew, which the recording's keys then play.
+    document.getElementById('again').click();
+    await play(keys);
+    await new Promise((resolve) => {
+      const settled = () => (handle.state === 'waiting' || handle.state === 'ended'
+                                 ? setTimeout(resolve, kHoldMs) : setTimeout(settled, 50));
+      settled();
+    });
+    recorder.stop();
+    await stopped;
+    cancelAnimationFrame(drawing);
+    sound.end();
+    const url = URL.createObjectURL(new Blob(parts, {type: 'video/webm'}));
+    const link = Object.assign(document.createElement('a'), {href: url, download: 'glimtok.webm'});
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    saveButton.disabled = false;
+    say('The video is saved (glimtok.webm).');
+  }
+  saveButton.onclick = saveVideo;
 
   // A key script's keys, each with the wait before it; a line end types nothing.
   function keysOf(script) {
@@ -238,6 +345,10 @@
   // moment to the next, as --watch does: the program reads it as it reads a typed key.
   // Until the last is typed the viewer's keys and taps on the page go nowhere.
   function play(keys) {
+    let typed = null;
+    const allTyped = new Promise((resolve) => {
+      typed = resolve;
+    });
     const started = performance.now();
     let due = 0;
     let at = 0;
@@ -267,9 +378,11 @@
         setTimeout(typeDue, started + due + keys[at].wait - performance.now());
       } else {
         listen(false);
+        typed();
       }
     };
     typeDue();
+    return allTyped;
   }
 
   // The page opened from a link: the run starts and plays the link's recording, or,
@@ -285,5 +398,5 @@
     if (recording !== null) play(keysOf(recording));
   }
 
-  Module.glimtokShare = {recording, shareLink: link, show, watch};
+  Module.glimtokShare = {recording, shareLink: link, show, watch, saveVideo};
 })();
