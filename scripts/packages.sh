@@ -5,8 +5,9 @@
 # converter turns into the program's stroked fonts, and libdecor's drawing plugin,
 # without which SDL's window has no title bar under a compositor that leaves
 # decorations to its clients (a recommended package, which the install step skips),
-# and FFmpeg's libraries for the replay tool's --video (a build without them refuses it).
-BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev hershey-fonts-data libdecor-0-plugin-1-cairo libavformat-dev libavcodec-dev)
+# FFmpeg's libraries for the replay tool's --video (a build without them refuses it), and
+# libspeechd's header for the functions that --speak loads.
+BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev hershey-fonts-data libdecor-0-plugin-1-cairo libavformat-dev libavcodec-dev libspeechd-dev)
 # The web page (./play --web): the WebAssembly compiler, node for its tools and the
 # local server, and terser, which minifies the page's script.
 WEB_PACKAGES=(emscripten binaryen nodejs terser)

@@ -1,7 +1,7 @@
 #include "host/sdl/display_loss.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,17 +16,12 @@
 namespace glimtok::sdl {
 namespace {
 
-// Xlib's handler types, declared here: SDL has loaded Xlib, we do not link it.
-struct XDisplay;
-using IoErrorHandler = int (*)(XDisplay*);
-using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-
 // Xlib's handler is a plain function, so what it needs is kept here.
 std::atomic<SpeakerOutput*> speaker_to_silence{nullptr};
 std::string display_gone_line;
 
 // Called in whichever thread met the broken connection; it must not return.
-int display_gone(XDisplay*) {
+int display_gone(Display*) {
   if (SpeakerOutput* speaker = speaker_to_silence.load()) speaker->silence();
   host::write_all(STDERR_FILENO, display_gone_line);
   std::_Exit(machine::kEndedFromOutsideExitCode);
@@ -37,14 +32,11 @@ int display_gone(XDisplay*) {
 void end_when_the_display_goes(SpeakerOutput& speaker) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::string_view(driver) != "x11") return;
-  const auto set_handler =
-      reinterpret_cast<SetIoErrorHandler>(::dlsym(RTLD_DEFAULT, "XSetIOErrorHandler"));
-  if (set_handler == nullptr) return;
   const char* display = std::getenv("DISPLAY");
   display_gone_line = std::string("glimtok: the display went away") +
                       (display ? std::string(" (DISPLAY=") + display + ")" : "") + "\n";
   speaker_to_silence = &speaker;
-  set_handler(&display_gone);
+  XSetIOErrorHandler(&display_gone);
 }
 
 }  // namespace glimtok::sdl

@@ -1,6 +1,7 @@
 #include "host/sdl/speech.h"
 
 #include <dlfcn.h>
+#include <libspeechd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -21,18 +22,13 @@ constexpr auto kAnswerDeadline = std::chrono::seconds(1);
 // How long the end of the run waits for the last words to be handed over.
 constexpr auto kLastWordsDeadline = std::chrono::milliseconds(300);
 
-// libspeechd's C interface, as far as it is used here (libspeechd.h, speechd_types.h).
-struct SpdConnection;
-constexpr int kSpdModeSingle = 0;
-constexpr int kSpdPriorityText = 3;
-struct SpdAddress;
+// libspeechd is loaded when speech is asked for, so that the game runs where it is not
+// installed: its header gives the functions' types, which are looked up by name.
 // spd_open2 hands its reason for a failure back, to be freed; spd_open drops it unfreed.
-using SpdOpen = SpdConnection* (*)(const char* client, const char* connection, const char* user,
-                                   int mode, const SpdAddress* address, int autospawn,
-                                   char** error);
-using SpdSay = int (*)(SpdConnection* connection, int priority, const char* text);
-using SpdCancel = int (*)(SpdConnection* connection);
-using SpdClose = void (*)(SpdConnection* connection);
+using SpdOpen = decltype(&spd_open2);
+using SpdSay = decltype(&spd_say);
+using SpdCancel = decltype(&spd_cancel);
+using SpdClose = decltype(&spd_close);
 
 constexpr const char* kLibraryName = "libspeechd.so.2";
 
@@ -62,14 +58,12 @@ class Client {
     }
     // The address from SPEECHD_ADDRESS or the user's default; a dispatcher started if none runs.
     char* error = nullptr;
-    connection_ = open_connection("glimtok", "main", nullptr, kSpdModeSingle, nullptr, 1, &error);
+    connection_ = open_connection("glimtok", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
     std::free(error);
     if (connection_ == nullptr) return std::string("speech-dispatcher cannot be reached");
     return std::nullopt;
   }
-  bool say(const std::string& text) {
-    return say_(connection_, kSpdPriorityText, text.c_str()) >= 0;
-  }
+  bool say(const std::string& text) { return say_(connection_, SPD_TEXT, text.c_str()) >= 0; }
   bool cancel() { return cancel_(connection_) == 0; }
 
  private:
@@ -77,7 +71,7 @@ class Client {
   SpdSay say_ = nullptr;
   SpdCancel cancel_ = nullptr;
   SpdClose close_ = nullptr;
-  SpdConnection* connection_ = nullptr;
+  SPDConnection* connection_ = nullptr;
 };
 
 }  // namespace

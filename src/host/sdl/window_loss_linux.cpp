@@ -2,21 +2,17 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <dlfcn.h>
+#include <X11/Xlib.h>
 
 #include <atomic>
 
 namespace glimtok::sdl {
 namespace {
 
-// Xlib's handler types: SDL has loaded Xlib, we do not link it.
-using ErrorHandler = int (*)(Display*, XErrorEvent*);
-using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
-
 // Xlib's handler is a plain function, so what it needs is kept here.
 std::atomic<::Window> watched_window{0};
 std::atomic<bool> destroyed{false};
-std::atomic<ErrorHandler> earlier_handler{nullptr};
+std::atomic<XErrorHandler> earlier_handler{nullptr};
 
 int on_x_error(Display* display, XErrorEvent* error) {
   const ::Window watched = watched_window.load();
@@ -24,7 +20,7 @@ int on_x_error(Display* display, XErrorEvent* error) {
     destroyed = true;
     return 0;
   }
-  if (const ErrorHandler earlier = earlier_handler.load()) return earlier(display, error);
+  if (const XErrorHandler earlier = earlier_handler.load()) return earlier(display, error);
   return 0;
 }
 
@@ -52,11 +48,8 @@ void watch_for_window_destruction(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  const auto set_handler =
-      reinterpret_cast<SetErrorHandler>(::dlsym(RTLD_DEFAULT, "XSetErrorHandler"));
-  if (set_handler == nullptr) return;
   watched_window = info.info.x11.window;
-  earlier_handler = set_handler(&on_x_error);
+  earlier_handler = XSetErrorHandler(&on_x_error);
   // SDL drops whatever is queued when a filter is set.
   SDL_SetEventFilter(&keep_only_the_destruction, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
