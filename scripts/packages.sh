@@ -23,11 +23,10 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wi
 # appstreamcli, dpkg-shlibdeps and lintian for the Debian package's test,
 # openbox as a window manager with a frame and a work area for the window's size, the
 # web page's with Chromium and npm for the browser tests' driver, weston and Mesa's
-# software renderer for the game on Wayland, xdg-user-dir for the screenshots' folder, and
-# speech-dispatcher (with libspeechd, which --speak loads) for the window's speech, whose
-# test runs a dispatcher of its own, and FFmpeg's ffprobe and ffmpeg, which decode the
-# replay tool's videos.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxfixes-dev xvfb xdotool x11-apps valgrind clang clang-format clang-tidy libclang-rt-14-dev desktop-file-utils groff-base mandoc appstream dpkg-dev lintian openbox "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri xdg-user-dirs speech-dispatcher libspeechd2 ffmpeg)
+# software renderer for the game on Wayland, speech-dispatcher (with libspeechd, which
+# --speak loads) for the window's speech, whose test runs a dispatcher of its own, and
+# FFmpeg's ffprobe and ffmpeg, which decode the replay tool's videos.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxfixes-dev xvfb xdotool x11-apps valgrind clang clang-format clang-tidy libclang-rt-14-dev desktop-file-utils groff-base mandoc appstream dpkg-dev lintian openbox "${WEB_PACKAGES[@]}" chromium weston libgl1-mesa-dri speech-dispatcher libspeechd2 ffmpeg)
 # Debian 12's own Node (18) for a second run of the browser tests where the machine's
 # node is another (scripts/test-web-on-node18): the modules it loads from /usr/share/nodejs.
 NODE18_PACKAGES=(node-acorn node-cjs-module-lexer node-undici)

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -118,15 +122,26 @@ TEST(SaveScreenshot, SaysWhyWhenTheFolderCannotBeMadeAndWritesNothing) {
   EXPECT_TRUE(fs::is_regular_file(scratch.path() / "Pictures"));
 }
 
+// Where user-dirs.dirs is looked for.
+enum class ConfigHome { kNamed, kUnset, kRelative };
+
 struct FolderCase {
   std::string name;
-  std::optional<std::string> user_dirs;  // the user's user-dirs.dirs, if any
-  bool tool_on_path = true;
-  std::string expected;  // below the home folder
+  // The user's user-dirs.dirs, if any, with @ROOT@ for the scratch folder.
+  std::optional<std::string> user_dirs;
+  std::string expected;  // below the scratch folder
+  ConfigHome config_home = ConfigHome::kNamed;
 };
 
 void PrintTo(const FolderCase& c, std::ostream* out) {
   *out << c.name;
+}
+
+std::string with_root(std::string text, const std::string& root) {
+  for (std::size_t at = text.find("@ROOT@"); at != std::string::npos; at = text.find("@ROOT@")) {
+    text.replace(at, 6, root);
+  }
+  return text;
 }
 
 class ScreenshotFolder : public ::testing::TestWithParam<FolderCase> {};
@@ -135,41 +150,98 @@ TEST_P(ScreenshotFolder, IsTheUsersPicturesFolder) {
   const FolderCase& c = GetParam();
   const testing::ScratchFolder scratch("screenshot");
   const fs::path home = scratch.path() / "home";
-  const fs::path config = scratch.path() / "config";
-  fs::create_directories(home);
+  const fs::path config =
+      c.config_home == ConfigHome::kNamed ? scratch.path() / "config" : home / ".config";
   fs::create_directories(config);
-  if (c.user_dirs) std::ofstream(config / "user-dirs.dirs") << *c.user_dirs;
+  if (c.user_dirs)
+    std::ofstream(config / "user-dirs.dirs") << with_root(*c.user_dirs, scratch.path());
   const ScopedVariable home_variable("HOME", home.string());
-  const ScopedVariable config_variable("XDG_CONFIG_HOME", config.string());
-  std::optional<ScopedVariable> no_tool;
-  if (!c.tool_on_path) no_tool.emplace("PATH", (scratch.path() / "nothing").string());
+  std::optional<std::string> config_home;
+  if (c.config_home == ConfigHome::kNamed) config_home = config.string();
+  if (c.config_home == ConfigHome::kRelative) config_home = "config";
+  const ScopedVariable config_variable("XDG_CONFIG_HOME", config_home);
   const auto asked = std::chrono::steady_clock::now();
-  EXPECT_EQ(screenshot_folder(), home / c.expected);
+  EXPECT_EQ(screenshot_folder(), scratch.path() / c.expected);
   EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Homes, ScreenshotFolder,
     ::testing::Values(
-        FolderCase{"Configured", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", true, "Bilder/Glim-Tok"},
-        FolderCase{"NotConfigured", std::nullopt, true, "Pictures/Glim-Tok"},
-        FolderCase{"ConfiguredAsHome", "XDG_PICTURES_DIR=\"$HOME/\"\n", true, "Pictures/Glim-Tok"},
-        FolderCase{"NoTool", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", false, "Pictures/Glim-Tok"},
-        // The tool runs the file as shell code: one that hangs is given up after 2 s.
-        FolderCase{"HangingConfiguration", "sleep 30\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", true,
-                   "Pictures/Glim-Tok"}),
+        FolderCase{"BelowHome", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "home/Bilder/Glim-Tok"},
+        FolderCase{"Absolute", "XDG_PICTURES_DIR=\"@ROOT@/Fotos\"\n", "Fotos/Glim-Tok"},
+        FolderCase{"NoFile", std::nullopt, "home/Pictures/Glim-Tok"},
+        FolderCase{"EmptyFile", "", "home/Pictures/Glim-Tok"},
+        // The home folder stands for none.
+        FolderCase{"Home", "XDG_PICTURES_DIR=\"$HOME\"\n", "home/Pictures/Glim-Tok"},
+        FolderCase{"HomeWithSlash", "XDG_PICTURES_DIR=\"$HOME/\"\n", "home/Pictures/Glim-Tok"},
+        FolderCase{"HomeByItsPath", "XDG_PICTURES_DIR=\"@ROOT@/home/\"\n",
+                   "home/Pictures/Glim-Tok"},
+        // As xdg-user-dirs-update writes it: a header of comments, names shell-escaped.
+        FolderCase{"WrittenByTheTool",
+                   "# This file is written by xdg-user-dirs-update\n"
+                   "# XDG_PICTURES_DIR=\"$HOME/Commented\"\n"
+                   "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                   "XDG_PICTURES_DIR=\"$HOME/Dad\\\"s \\$aved \\\\ \\`Pictures\\`\"\n"
+                   "XDG_VIDEOS_DIR=\"$HOME/Videos\"\n",
+                   "home/Dad\"s $aved \\ `Pictures`/Glim-Tok"},
+        FolderCase{"CommentedOnly", "#XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+                   "home/Pictures/Glim-Tok"},
+        FolderCase{"LastLineCounts",
+                   "XDG_PICTURES_DIR=\"$HOME/First\"\nXDG_PICTURES_DIR=\"$HOME/Second\"",
+                   "home/Second/Glim-Tok"},
+        FolderCase{"BlanksAround", "  XDG_PICTURES_DIR = \"$HOME/Bilder\"  \n",
+                   "home/Bilder/Glim-Tok"},
+        FolderCase{"OtherNamesOnly",
+                   "XDG_PICTURES_DIRS=\"$HOME/A\"\nMY_XDG_PICTURES_DIR=\"$HOME/B\"\n",
+                   "home/Pictures/Glim-Tok"},
+        // Only the two forms: a relative path, an unquoted one, another variable or a
+        // quote left open names none, and the file is never run.
+        FolderCase{"Relative", "XDG_PICTURES_DIR=\"Bilder\"\n", "home/Pictures/Glim-Tok"},
+        FolderCase{"Unquoted", "XDG_PICTURES_DIR=$HOME/Bilder\n", "home/Pictures/Glim-Tok"},
+        FolderCase{"OtherVariable", "XDG_PICTURES_DIR=\"$HOMEWORK/Bilder\"\n",
+                   "home/Pictures/Glim-Tok"},
+        FolderCase{"QuoteLeftOpen", "XDG_PICTURES_DIR=\"$HOME/Bilder\n", "home/Pictures/Glim-Tok"},
+        FolderCase{"ShellCode", "sleep 30\nXDG_PICTURES_DIR=\"$(echo /tmp)\"\n",
+                   "home/Pictures/Glim-Tok"},
+        FolderCase{"ShellCodeBeforeALine", "sleep 30\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+                   "home/Bilder/Glim-Tok"},
+        FolderCase{"NulInThePath", std::string("XDG_PICTURES_DIR=\"$HOME/Bil\0der\"\n", 32),
+                   "home/Pictures/Glim-Tok"},
+        // A line past the first 64 KiB is not read.
+        FolderCase{"PastTheMostRead",
+                   std::string(64 * 1024, '#') + "\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+                   "home/Pictures/Glim-Tok"},
+        // ~/.config when XDG_CONFIG_HOME is unset or relative.
+        FolderCase{"ConfigHomeUnset", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "home/Bilder/Glim-Tok",
+                   ConfigHome::kUnset},
+        FolderCase{"ConfigHomeRelative", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+                   "home/Bilder/Glim-Tok", ConfigHome::kRelative}),
     [](const auto& info) { return info.param.name; });
 
-// An xdg-user-dir that answers after a second and counts its runs.
+// A user-dirs.dirs that is a pipe is not read: nothing waits for a writer.
+TEST(ScreenshotFolderFile, ThatIsAPipeNamesNoneAndHoldsNoOne) {
+  const testing::ScratchFolder scratch("screenshot");
+  const fs::path home = scratch.path() / "home";
+  const fs::path config = scratch.path() / "config";
+  fs::create_directories(home);
+  fs::create_directories(config);
+  ASSERT_EQ(::mkfifo((config / "user-dirs.dirs").c_str(), 0600), 0);
+  const ScopedVariable home_variable("HOME", home.string());
+  const ScopedVariable config_variable("XDG_CONFIG_HOME", config.string());
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(screenshot_folder(), home / "Pictures" / "Glim-Tok");
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3));
+}
+
+// A pictures folder that takes a second to be found (a home folder on a slow server),
+// asked for through a lookup that counts its runs.
 class TimedSlowPicturesTool : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::create_directories(tools_);
-    const fs::path tool = tools_ / "xdg-user-dir";
-    std::ofstream(tool) << "#!/bin/sh\necho run >> '" << runs_.string() << "'\nsleep 1\necho '"
-                        << pictures_.string() << "'\n";
-    fs::permissions(tool, fs::perms::owner_all);
-    path_.emplace("PATH", tools_.string() + ":/usr/bin:/bin");
+  fs::path slow_folder() {
+    ++runs_;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return pictures_ / "Glim-Tok";
   }
 
   // The screenshots saved so far, by name.
@@ -184,15 +256,13 @@ class TimedSlowPicturesTool : public ::testing::Test {
   }
 
   const testing::ScratchFolder scratch_{"screenshot-saver"};
-  const fs::path tools_ = scratch_.path() / "tools";
-  const fs::path runs_ = scratch_.path() / "runs";
   const fs::path pictures_ = scratch_.path() / "Bilder";
   const ScopedVariable utc_{"TZ", "UTC"};
-  std::optional<ScopedVariable> path_;
+  std::atomic<int> runs_{0};
 };
 
 TEST_F(TimedSlowPicturesTool, HoldsNoPressAndSavesThePressesBeforeItsAnswerWhenItComes) {
-  ScreenshotSaver saver;
+  ScreenshotSaver saver({}, [this] { return slow_folder(); });
   const machine::VideoMemory text;
   std::vector<system_clock::time_point> moments;
   for (int press = 0; press < 5; ++press) {
@@ -204,7 +274,7 @@ TEST_F(TimedSlowPicturesTool, HoldsNoPressAndSavesThePressesBeforeItsAnswerWhenI
           << "press " << press + 1;
     }
   }
-  EXPECT_TRUE(saved().empty()) << "saved before the tool answered";
+  EXPECT_TRUE(saved().empty()) << "saved before the folder was found";
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (saved().size() < 5 && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -225,14 +295,14 @@ TEST_F(TimedSlowPicturesTool, HoldsNoPressAndSavesThePressesBeforeItsAnswerWhenI
     EXPECT_EQ(glimtok::testing::ReadFile(files[i]), glimtok::testing::ReadFile(expected[i]));
   }
 
-  // A press after the answer is saved at once, and the tool is not asked again.
+  // A press after the answer is saved at once, and the folder is not asked for again.
   saver.save(text, kMoment + std::chrono::seconds(1));
   EXPECT_EQ(saved().size(), 6u);
-  EXPECT_EQ(glimtok::testing::ReadFile(runs_), "run\n");
+  EXPECT_EQ(runs_, 1);
 }
 
 TEST_F(TimedSlowPicturesTool, FinishingWaitsForAPressMadeBeforeItsAnswer) {
-  ScreenshotSaver saver;
+  ScreenshotSaver saver({}, [this] { return slow_folder(); });
   saver.save(some_graphics(), kMoment);
   EXPECT_TRUE(saved().empty());
   saver.finish_saves();
@@ -243,6 +313,30 @@ TEST_F(TimedSlowPicturesTool, FinishingWaitsForAPressMadeBeforeItsAnswer) {
   if (testing::elapsed_time_checked()) {
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(50));
   }
+}
+
+// A folder that is not found in 2 s (a home folder on a server that is gone) is not
+// waited for at the end: the press is left unsaved.
+TEST_F(TimedSlowPicturesTool, FinishingGivesUpOnAFolderNotFoundIn2Seconds) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ScreenshotSaver saver({}, [released, folder = pictures_ / "Glim-Tok"] {
+    released.wait();
+    return folder;
+  });
+  saver.save(some_graphics(), kMoment);
+  const auto asked = std::chrono::steady_clock::now();
+  saver.finish_saves();
+  const auto waited = std::chrono::steady_clock::now() - asked;
+  EXPECT_GE(waited, std::chrono::seconds(2));
+  if (testing::elapsed_time_checked()) {
+    EXPECT_LT(waited, std::chrono::milliseconds(2500));
+  }
+  EXPECT_TRUE(saved().empty());
+  // Once found, the press is saved, and the end waits for it.
+  release.set_value();
+  saver.finish_saves();
+  EXPECT_EQ(saved().size(), 1u);
 }
 
 }  // namespace

@@ -102,18 +102,14 @@ TEST_F(GameWindow, PrintScreenThatCannotSaveSaysSoInOneLineAndTheGameGoesOn) {
                          (home / "Pictures" / "Glim-Tok").string() + ": Not a directory\n");
 }
 
-// An xdg-user-dir that takes a second to answer: five presses of Print Screen
-// do not hold the next screen, and each is saved once it has answered.
-TEST_F(TimedGameWindow, PrintScreenWithASlowPicturesToolHoldsNoScreen) {
-  const std::filesystem::path tools = folder_.path() / "tools";
+// Five presses of Print Screen into the folder that user-dirs.dirs names do not hold
+// the next screen, and each is saved.
+TEST_F(TimedGameWindow, PrintScreenIntoTheNamedFolderHoldsNoScreen) {
+  const std::filesystem::path config = folder_.path() / "config";
   const std::filesystem::path pictures = folder_.path() / "Bilder";
-  std::filesystem::create_directories(tools);
-  std::ofstream(tools / "xdg-user-dir")
-      << "#!/bin/sh\nsleep 1\necho '" << pictures.string() << "'\n";
-  std::filesystem::permissions(tools / "xdg-user-dir", std::filesystem::perms::owner_all);
-  const char* path = std::getenv("PATH");
-  ASSERT_NO_FATAL_FAILURE(
-      start_game({{"PATH", tools.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")}}));
+  std::filesystem::create_directories(config);
+  std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
+  ASSERT_NO_FATAL_FAILURE(start_game({{"XDG_CONFIG_HOME", config.string()}}));
   expect_shows(screen_after(""), "the title menu");
   // One source pixel that the credits change, watched through a connection of
   // the test's own, times their coming to the millisecond (xwd takes 30).

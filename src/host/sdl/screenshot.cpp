@@ -31,6 +31,8 @@ namespace fs = std::filesystem;
 
 // A name taken within the same millisecond gets a number; beyond this many, something is wrong.
 constexpr int kMostNamesPerMillisecond = 100;
+// How long the end of the run waits for the pictures folder to be found.
+constexpr auto kLongestFolderAnswer = std::chrono::seconds(2);
 
 // Creates the file only if no other has its name, so that no screenshot replaces another.
 bool reserve(const fs::path& path, int& error) {
@@ -128,6 +130,7 @@ struct ScreenshotSaver::Shared {
     std::chrono::system_clock::time_point when;
   };
   std::function<void()> woken;
+  std::function<fs::path()> ask_folder;
   std::mutex mutex;
   std::optional<fs::path> saved;    // the last file saved, until taken
   std::condition_variable written;  // the thread has saved the presses before the answer
@@ -150,9 +153,10 @@ void keep(ScreenshotSaver::Shared& shared, std::optional<fs::path> saved) {
 
 }  // namespace
 
-ScreenshotSaver::ScreenshotSaver(std::function<void()> woken)
+ScreenshotSaver::ScreenshotSaver(std::function<void()> woken, std::function<fs::path()> folder)
     : shared_(std::make_shared<Shared>()) {
   shared_->woken = std::move(woken);
+  shared_->ask_folder = std::move(folder);
 }
 
 std::optional<fs::path> ScreenshotSaver::take_saved() {
@@ -173,7 +177,7 @@ void ScreenshotSaver::save(const machine::VideoMemory& video,
   if (std::exchange(shared_->asked, true)) return;
   // Detached: a game that ends meanwhile does not wait for the answer.
   std::thread([shared = shared_] {
-    const fs::path folder = screenshot_folder();
+    const fs::path folder = shared->ask_folder();
     std::vector<Shared::Press> waiting;
     {
       std::lock_guard answered(shared->mutex);
@@ -192,8 +196,9 @@ void ScreenshotSaver::save(const machine::VideoMemory& video,
 
 void ScreenshotSaver::finish_saves() {
   std::unique_lock lock(shared_->mutex);
-  shared_->written.wait(
-      lock, [this] { return !shared_->asked || (shared_->folder && !shared_->writing); });
+  const bool answered = shared_->written.wait_for(
+      lock, kLongestFolderAnswer, [this] { return !shared_->asked || shared_->folder; });
+  if (answered) shared_->written.wait(lock, [this] { return !shared_->writing; });
 }
 
 }  // namespace glimtok::sdl

@@ -1,32 +1,28 @@
 #include "host/sdl/screenshot.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "screenshot_system.h"
-
-extern char** environ;
 
 namespace glimtok::sdl {
 namespace {
 
 namespace fs = std::filesystem;
 
-// How long xdg-user-dir may take to answer.
-constexpr auto kLongestAnswer = std::chrono::seconds(2);
-// The longest answer of xdg-user-dir that is taken for a path.
-constexpr std::size_t kMostPathBytes = 4096;
+// The most of user-dirs.dirs that is read: its few lines are far shorter.
+constexpr std::size_t kMostUserDirsBytes = std::size_t{64} * 1024;
+constexpr std::string_view kPicturesName = "XDG_PICTURES_DIR";
+constexpr std::string_view kHomeName = "$HOME";
 
 fs::path home_folder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return home;
@@ -36,70 +32,85 @@ fs::path home_folder() {
   return "/";
 }
 
-// The first line that `xdg-user-dir PICTURES` prints; empty when it cannot run. The
-// arguments are fixed and no shell reads them.
-std::string xdg_pictures_folder() {
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  // The window host blocks its signals in every thread; the tool must not inherit that.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  // Nor the ignored SIGPIPE and SIGXFSZ.
-  sigset_t pipe_signal;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  sigaddset(&pipe_signal, SIGXFSZ);
-  posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
-  // A group of its own, so that a tool that hangs goes with what it started.
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  std::array<char*, 3> argv = {const_cast<char*>("xdg-user-dir"), const_cast<char*>("PICTURES"),
-                               nullptr};
-  pid_t pid = -1;
-  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  ::close(pipe_fds[1]);
-  std::string answer;
-  if (spawned == 0) {
-    // The tool is a shell script that runs the user's user-dirs.dirs: one that
-    // hangs must not hold the game, which then takes ~/Pictures.
-    const auto give_up = std::chrono::steady_clock::now() + kLongestAnswer;
-    bool answered = false;
-    std::array<char, 512> buffer{};
-    for (;;) {
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
-      pollfd readable{pipe_fds[0], POLLIN, 0};
-      if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) == 0) break;
-      const ssize_t got = ::read(pipe_fds[0], buffer.data(), buffer.size());
+// $XDG_CONFIG_HOME/user-dirs.dirs; a relative XDG_CONFIG_HOME counts as none.
+fs::path user_dirs_file(const fs::path& home) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const fs::path folder = config != nullptr && *config == '/' ? fs::path(config) : home / ".config";
+  return folder / "user-dirs.dirs";
+}
+
+// The file's text, or nothing: only a regular file is read, so that a pipe or a
+// device put there holds no one.
+std::string file_text(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return {};
+  std::string text;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    std::array<char, 4096> buffer{};
+    while (text.size() < kMostUserDirsBytes) {
+      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) break;
-      if (got == 0) {
-        answered = true;
-        break;
-      }
-      answer.append(buffer.data(), static_cast<std::size_t>(got));
-      if (answer.size() > kMostPathBytes) break;
+      if (got <= 0) break;
+      text.append(buffer.data(), static_cast<std::size_t>(got));
     }
-    if (!answered) ::kill(-pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!answered || !WIFEXITED(status) || WEXITSTATUS(status) != 0) answer.clear();
   }
-  ::close(pipe_fds[0]);
-  answer = answer.substr(0, answer.find('\n'));
-  return answer.size() > kMostPathBytes ? std::string() : answer;
+  ::close(fd);
+  return text.substr(0, kMostUserDirsBytes);
+}
+
+void skip_blanks(std::string_view& text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+}
+
+bool take(std::string_view& text, std::string_view word) {
+  if (!text.starts_with(word)) return false;
+  text.remove_prefix(word.size());
+  return true;
+}
+
+// The folder that one line names, as xdg-user-dirs-update writes it:
+// XDG_PICTURES_DIR="$HOME/yyy" with yyy shell-escaped, or XDG_PICTURES_DIR="/yyy".
+// Any other line names none, since the file is read, not run.
+std::optional<fs::path> pictures_in_line(std::string_view line, const fs::path& home) {
+  skip_blanks(line);
+  if (!take(line, kPicturesName)) return std::nullopt;
+  skip_blanks(line);
+  if (!take(line, "=")) return std::nullopt;
+  skip_blanks(line);
+  if (!take(line, "\"")) return std::nullopt;
+  const bool below_home = take(line, kHomeName) && (line.starts_with('/') || line.starts_with('"'));
+  if (!below_home && !line.starts_with('/')) return std::nullopt;
+  std::string path;
+  for (;;) {
+    if (line.empty()) return std::nullopt;
+    const char c = line.front();
+    line.remove_prefix(1);
+    if (c == '"') break;
+    if (c == '\0') return std::nullopt;
+    if (c == '\\' && !line.empty()) {
+      path += line.front();
+      line.remove_prefix(1);
+      continue;
+    }
+    path += c;
+  }
+  if (!below_home) return fs::path(path);
+  return path.empty() ? home : home / fs::path(path).relative_path();
+}
+
+// The pictures folder that user-dirs.dirs names, the last line that names one.
+std::optional<fs::path> named_pictures_folder(const fs::path& home) {
+  const std::string text = file_text(user_dirs_file(home));
+  std::optional<fs::path> named;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    if (auto folder = pictures_in_line(rest.substr(0, end), home)) named = std::move(folder);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return named;
 }
 
 }  // namespace
@@ -112,11 +123,12 @@ std::tm local_time(std::time_t seconds) {
 
 fs::path screenshot_folder() {
   const fs::path home = home_folder();
-  const fs::path pictures = xdg_pictures_folder();
-  // Compared with a final separator on both, so that "/home/me/" is the home folder too.
-  const bool named = pictures.is_absolute() &&
-                     (pictures / "").lexically_normal() != (home / "").lexically_normal();
-  return (named ? pictures : home / "Pictures") / kScreenshotFolderName;
+  const std::optional<fs::path> pictures = named_pictures_folder(home);
+  // Compared with a final separator on both, so that "/home/me/" is the home folder too:
+  // the file names the home folder for a folder the person has none of.
+  const bool named =
+      pictures && (*pictures / "").lexically_normal() != (home / "").lexically_normal();
+  return (named ? *pictures : home / "Pictures") / kScreenshotFolderName;
 }
 
 }  // namespace glimtok::sdl

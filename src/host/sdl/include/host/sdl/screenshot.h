@@ -21,8 +21,9 @@ namespace glimtok::sdl {
 inline constexpr std::string_view kScreenshotFolderName = "Glim-Tok";
 
 // Where screenshots go: Glim-Tok in the user's pictures folder. On Linux the folder that
-// `xdg-user-dir PICTURES` names, or ~/Pictures where that names none (it answers the
-// home folder then); on Windows the Pictures known folder.
+// XDG_PICTURES_DIR names in $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs),
+// or ~/Pictures where it names none or the home folder; on Windows the Pictures known
+// folder.
 std::filesystem::path screenshot_folder();
 
 // The file name for a screenshot taken at `when`, local time to the millisecond.
@@ -42,23 +43,25 @@ std::variant<std::filesystem::path, std::string> save_screenshot(
     const machine::VideoMemory& video, const std::filesystem::path& folder,
     std::chrono::system_clock::time_point when);
 
-// Print Screen's saves, so that no press waits for xdg-user-dir: the folder is
-// asked for once, at the first press, on a thread of its own; the presses
-// until it answers are saved there by that thread, each later one at once.
+// Print Screen's saves, so that no press waits for the pictures folder (its file may
+// be on a slow or lost server): the folder is asked for once, at the first press, on a
+// thread of its own; the presses until it answers are saved there by that thread, each
+// later one at once.
 // A save that fails says why in one line on standard error; one that succeeds is
 // kept for take_saved(), and `woken` is called (on the thread that saved it), so
 // that the window can say so.
 class ScreenshotSaver {
  public:
-  explicit ScreenshotSaver(std::function<void()> woken = {});
+  explicit ScreenshotSaver(std::function<void()> woken = {},
+                           std::function<std::filesystem::path()> folder = screenshot_folder);
   ScreenshotSaver(const ScreenshotSaver&) = delete;
   ScreenshotSaver& operator=(const ScreenshotSaver&) = delete;
 
   void save(const machine::VideoMemory& video, std::chrono::system_clock::time_point when);
   // The file saved last since the last call, if any.
   std::optional<std::filesystem::path> take_saved();
-  // Waits until every press is saved: at most as long as the tool may take to
-  // answer (2 s), and the saves.
+  // Waits until every press is saved: for the folder's answer at most 2 s (the
+  // presses are then left unsaved), and for the saves.
   void finish_saves();
 
   // What the presses share with the thread that asks, which may outlive this.
