@@ -8,6 +8,8 @@
 # FFmpeg's libraries for the replay tool's --video (a build without them refuses it), and
 # libspeechd's header for the functions that --speak loads.
 BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev hershey-fonts-data libdecor-0-plugin-1-cairo libavformat-dev libavcodec-dev libspeechd-dev)
+# Speech (./play --speak): speech-dispatcher, which brings libspeechd, and a voice for it.
+SPEECH_PACKAGES=(speech-dispatcher speech-dispatcher-espeak-ng)
 # The web page (./play --web): the WebAssembly compiler, node for its tools and the
 # local server, and terser, which minifies the page's script.
 WEB_PACKAGES=(emscripten binaryen nodejs terser)
