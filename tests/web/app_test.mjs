@@ -15,6 +15,7 @@ import path from 'node:path';
 import { serveSite } from '../../scripts/serve-site.mjs';
 import { fileURLToPath } from 'node:url';
 import { chromiumArguments } from './chromium.mjs';
+import { withinLimit } from './time_limit.mjs';
 
 const options = {chromium: '/usr/bin/chromium'};
 for (let i = 2; i + 1 < process.argv.length; i += 2) {
@@ -98,37 +99,41 @@ async function installedAndOffline(chromium, faults) {
 
 // A page that cannot start: what it says, and that it says it on the page.
 async function cannotStart(browser, url, setUp, expected, faults) {
-  const context = await browser.newContext();
-  try {
-    const page = await context.newPage();
-    if (setUp) await setUp(context);
-    await page.goto(url);
-    await page.waitForSelector('#failed', {state: 'visible', timeout: 10000});
-    const said = await page.textContent('#failed');
-    if (!expected.test(said)) faults.push(`${url}: the page says "${said}"`);
-    if (await page.isVisible('#screen')) faults.push(`${url}: the black picture still shows`);
-  } catch (error) {
-    faults.push(`${url} ${expected}: ${error.message.split('\n')[0]}`);
-  } finally {
-    await context.close();
-  }
+  await withinLimit(`${url} ${expected}`, faults, async () => {
+    const context = await browser.newContext();
+    try {
+      const page = await context.newPage();
+      if (setUp) await setUp(context);
+      await page.goto(url);
+      await page.waitForSelector('#failed', {state: 'visible', timeout: 10000});
+      const said = await page.textContent('#failed');
+      if (!expected.test(said)) faults.push(`${url}: the page says "${said}"`);
+      if (await page.isVisible('#screen')) faults.push(`${url}: the black picture still shows`);
+    } catch (error) {
+      faults.push(`${url} ${expected}: ${error.message.split('\n')[0]}`);
+    } finally {
+      await context.close();
+    }
+  });
 }
 
 // A page that starts all the same: the title is on show.
 async function starts(browser, url, setUp, what, faults) {
-  const context = await browser.newContext();
-  try {
-    const page = await context.newPage();
-    await setUp(context);
-    await page.goto(url);
-    await page.waitForFunction(settled, null, {timeout: 10000});
-    const title = await page.evaluate(() => glimtok.said());
-    if (!title.includes('<1> Two Player Mode')) faults.push(`${what}: the title says ${title}`);
-  } catch (error) {
-    faults.push(`${what}: ${error.message.split('\n')[0]}`);
-  } finally {
-    await context.close();
-  }
+  await withinLimit(what, faults, async () => {
+    const context = await browser.newContext();
+    try {
+      const page = await context.newPage();
+      await setUp(context);
+      await page.goto(url);
+      await page.waitForFunction(settled, null, {timeout: 10000});
+      const title = await page.evaluate(() => glimtok.said());
+      if (!title.includes('<1> Two Player Mode')) faults.push(`${what}: the title says ${title}`);
+    } catch (error) {
+      faults.push(`${what}: ${error.message.split('\n')[0]}`);
+    } finally {
+      await context.close();
+    }
+  });
 }
 
 // A profile that blocks every site's cookies, as a person can choose in the browser's
@@ -337,9 +342,9 @@ async function main() {
   }
   const {chromium} = await import('playwright-core');
   const faults = [];
-  await installedAndOffline(chromium, faults);
-  await firstVisitBytes(chromium, faults);
-  await siteDataRefused(chromium, faults);
+  await withinLimit('installed and offline', faults, () => installedAndOffline(chromium, faults));
+  await withinLimit('the first visit', faults, () => firstVisitBytes(chromium, faults));
+  await withinLimit('site data refused', faults, () => siteDataRefused(chromium, faults));
 
   const {server, url} = await serveSite(options.site);
   const site = path.resolve(options.site);
@@ -367,7 +372,7 @@ async function main() {
     await cannotStart(browser, url, (context) => context.route('**/glimtok.js',
                                                                (route) => route.abort()),
                       /could not download/, faults);
-    await halfDeployed(browser, faults);
+    await withinLimit('half deployed', faults, () => halfDeployed(browser, faults));
     // A browser without WebAssembly, as one with it turned off is.
     await cannotStart(browser, url, (context) => context.addInitScript(() => {
       delete globalThis.WebAssembly;

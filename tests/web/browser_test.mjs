@@ -14,6 +14,7 @@ import { serveSite } from '../../scripts/serve-site.mjs';
 import { readPng } from './png.mjs';
 import { replay } from './replay.mjs';
 import { chromiumArguments, chromiumForSite } from './chromium.mjs';
+import { withinLimit } from './time_limit.mjs';
 
 const options = {chromium: '/usr/bin/chromium'};
 for (let i = 2; i + 1 < process.argv.length; i += 2) {
@@ -567,7 +568,7 @@ async function main() {
       if (options.only && options.only !== testCase.name) continue;
       const faults = [];
       try {
-        await check(browser, url, testCase, faults);
+        await withinLimit(testCase.name, faults, () => check(browser, url, testCase, faults));
       } catch (error) {
         faults.push(error.message.split('\n')[0]);
       }

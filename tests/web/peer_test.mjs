@@ -21,6 +21,7 @@ import path from 'node:path';
 import { serveSite } from '../../scripts/serve-site.mjs';
 import { chromiumArguments, chromiumForSite } from './chromium.mjs';
 import { replay } from './replay.mjs';
+import { withinLimit } from './time_limit.mjs';
 
 const options = {chromium: '/usr/bin/chromium'};
 for (let i = 2; i + 1 < process.argv.length; i += 2) {
@@ -813,12 +814,13 @@ async function main() {
   const faults = [];
   const figures = {};
   try {
-    await run(browser, url, faults, figures);
-    await hostile(browser, url, faults);
-    await narrowPanel(browser, url, faults);
-    await twoGuests(browser, url, faults);
-    await matchOnTheLink(browser, url, faults, figures);
-    await sameSound(browser, url, faults);
+    await withinLimit('one match', faults, () => run(browser, url, faults, figures));
+    await withinLimit('hostile frames', faults, () => hostile(browser, url, faults));
+    await withinLimit('the narrow panel', faults, () => narrowPanel(browser, url, faults));
+    await withinLimit('two guests', faults, () => twoGuests(browser, url, faults));
+    await withinLimit('a match on the link', faults,
+                      () => matchOnTheLink(browser, url, faults, figures));
+    await withinLimit('the same sound', faults, () => sameSound(browser, url, faults));
   } catch (error) {
     faults.push(error.message.split('\n')[0]);
   } finally {

@@ -10,6 +10,7 @@ import path from 'node:path';
 import { serveSite } from '../../scripts/serve-site.mjs';
 import { chromiumArguments } from './chromium.mjs';
 import { median, navigateToTitle } from './page_probe.mjs';
+import { withinLimit } from './time_limit.mjs';
 
 const options = {chromium: '/usr/bin/chromium', runs: '9'};
 for (let i = 2; i + 1 < process.argv.length; i += 2) {
@@ -75,7 +76,9 @@ async function main() {
     // Another machine's load can fall on one screen's runs: a failing measurement is taken
     // once more before it counts.
     for (let attempt = 0; attempt < 2; ++attempt) {
-      faults = await measure(browser, url);
+      faults = [];
+      await withinLimit(`measurement ${attempt + 1}`, faults,
+                        async () => faults.push(...await measure(browser, url)));
       if (!faults.length) break;
     }
   } finally {

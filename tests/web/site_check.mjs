@@ -2,6 +2,7 @@
 // in Debian's Chromium against the site served, its faults on one TAP line.
 import { serveSite } from '../../scripts/serve-site.mjs';
 import { chromiumArguments, chromiumForSite } from './chromium.mjs';
+import { withinLimit } from './time_limit.mjs';
 
 // The test's --name value pairs over the defaults; Chromium at Debian's place.
 export function commandLineOptions(defaults = {}) {
@@ -12,8 +13,9 @@ export function commandLineOptions(defaults = {}) {
   return options;
 }
 
-// Runs check(browser, url, faults, server) once and reports it as `what`; the exit
-// status: 0 passed, 1 a fault (a throw counts as one), 77 no Chromium here.
+// Runs check(browser, url, faults, server) once, within a case's time limit, and reports
+// it as `what`; the exit status: 0 passed, 1 a fault (a throw or the limit counts as
+// one), 77 no Chromium here.
 export async function checkSite(options, what, check) {
   const {chromium, status} = await chromiumForSite(options, 'index.html');
   if (!chromium) return status;
@@ -22,7 +24,7 @@ export async function checkSite(options, what, check) {
                                          args: chromiumArguments(), headless: true});
   const faults = [];
   try {
-    await check(browser, url, faults, server);
+    await withinLimit(what, faults, () => check(browser, url, faults, server));
   } catch (error) {
     faults.push(error.message.split('\n')[0]);
   } finally {
