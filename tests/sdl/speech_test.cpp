@@ -18,10 +18,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -231,6 +233,7 @@ TEST_F(WindowSpeech, WithoutADispatcherSaysWhyInOneLineAndPlaysOnSilent) {
 // How a dispatcher of the test's own making answers the commands of speech-dispatcher's
 // protocol (SSIP): a line each, a text between SPEAK and a line of one dot.
 enum class Answers : std::uint8_t {
+  All,            // answers every command at once
   Never,          // takes the connection and reads, and never writes
   ButNotTexts,    // answers all but a text to say
   ButNotCancels,  // answers all but a cancel
@@ -263,6 +266,11 @@ class MadeDispatcher {
   }
   std::string address() const { return "unix_socket:" + socket_.string(); }
   int connections() const { return connections_; }
+  // The texts given ("SPEAK text") and the cancels ("CANCEL"), in their order.
+  std::vector<std::string> heard() const {
+    const std::lock_guard lock(heard_mutex_);
+    return heard_;
+  }
 
  private:
   // Waits up to 50 ms for the descriptor to be readable.
@@ -283,6 +291,7 @@ class MadeDispatcher {
   // One client at a time, as the window is the only one.
   void talk(int client) {
     std::string pending;
+    std::string text;
     bool in_text = false;
     int commands = 0;
     while (!stopping_) {
@@ -295,8 +304,12 @@ class MadeDispatcher {
         std::string line = pending.substr(0, end);
         pending.erase(0, end + 2);
         if (in_text) {
-          if (line != ".") continue;
+          if (line != ".") {
+            text += (text.empty() ? "" : " ") + line;
+            continue;
+          }
           in_text = false;
+          hear("SPEAK " + std::exchange(text, {}));
           if (answers_ == Answers::ButNotTexts) continue;
           answer(client, "225-1\r\n225 OK MESSAGE QUEUED\r\n");
           continue;
@@ -311,6 +324,7 @@ class MadeDispatcher {
           in_text = true;
           answer(client, "230 OK RECEIVING DATA\r\n");
         } else if (line.starts_with("CANCEL")) {
+          hear("CANCEL");
           if (answers_ != Answers::ButNotCancels) answer(client, "210 OK CANCELED\r\n");
         } else if (line.starts_with("SET SELF CLIENT_NAME")) {
           answer(client, "208 OK CLIENT NAME SET\r\n");
@@ -319,6 +333,10 @@ class MadeDispatcher {
         }
       }
     }
+  }
+  void hear(std::string what) {
+    const std::lock_guard lock(heard_mutex_);
+    heard_.push_back(std::move(what));
   }
   void answer(int client, std::string_view text) {
     if (answers_ == Answers::Never) return;
@@ -333,6 +351,8 @@ class MadeDispatcher {
   int listener_ = -1;
   std::vector<int> clients_;
   std::atomic<int> connections_{0};
+  mutable std::mutex heard_mutex_;
+  std::vector<std::string> heard_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
@@ -410,6 +430,42 @@ INSTANTIATE_TEST_SUITE_P(
                       UnansweredCase{"dying", Answers::DiesAtASecond,
                                      "glimtok: no speech: speech-dispatcher stopped answering\n"}),
     [](const auto& info) { return info.param.name; });
+
+// Each key cuts off what is still being said (a synthesizer takes seconds over the
+// title, the keys come 400 ms apart): a cancel comes after each text and before the next.
+class TimedSpeechCutOff : public TimedSpeechNotAnswered {};
+
+TEST_F(TimedSpeechCutOff, ByEachKeyBeforeTheNextTextIsGiven) {
+  MadeDispatcher dispatcher(socket(), Answers::All);
+  VirtualDisplay display(1024, 768);
+  const fs::path keys = folder.path() / "keys";
+  std::ofstream(keys) << "{Wait 400}1{Wait 400}a{Wait 400}d{Wait 400}x{Wait 400}x";
+  const Finished run =
+      RunCommand({{GLIMTOK_PROGRAM, "--speak", "--mute", "--quit-at-end", "--watch", keys.string()},
+                  SpeakingTo(display, dispatcher)},
+                 30s);
+  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_EQ(run.standard_error, "");
+  // A key that makes nothing appear cancels too, so cancels may come in a row; and the
+  // first text may have a cancel before it, of nothing.
+  std::vector<std::string> heard = dispatcher.heard();
+  heard.erase(std::unique(heard.begin(), heard.end(),
+                          [](const std::string& a, const std::string& b) {
+                            return a == "CANCEL" && b == "CANCEL";
+                          }),
+              heard.end());
+  if (!heard.empty() && heard.front() == "CANCEL") heard.erase(heard.begin());
+  if (heard.size() > 9) heard.resize(9);
+  const std::string title =
+      "SPEAK Glim-Tok Version 2.0 A Game of Nim for Two <x> Exit to DOS <1> Two Player Mode "
+      "<2> Kwedits `n` Tanks <3> Dumb Mode (Practice)";
+  EXPECT_EQ(heard, (std::vector<std::string>{
+                       title, "CANCEL",
+                       "SPEAK Two Player Mode A B C Player One D E F G H I J K L M N O Press <x> "
+                       "to Exit Two Player Mode",
+                       "CANCEL", "SPEAK Player One shades A to C. Player Two.", "CANCEL",
+                       "SPEAK Player Two shades D to H. Player One.", "CANCEL", title}));
+}
 
 // A dispatcher that never answers the handshake holds no stop signal back.
 TEST_F(TimedSpeechNotAnswered, LetsEachStopSignalEndTheGameAtOnce) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "title_screen.h"
 
 namespace glimtok::shelltest {
@@ -43,6 +46,42 @@ TEST(CtrlBreakTest, PressedAsXIsReadActsAtTheFarewellsFirstWrite) {
     EXPECT_EQ(TextRow(screen, row), "") << "row " << row;
   }
 }
+
+// Ctrl+Break beside a key without a character, which the menu reads as 0 and then its
+// scan code: the read of the scan code is a key read too, where Ctrl+Break acts, so the
+// scan code never reaches the menu (Alt+1's is x, which would start the farewell).
+struct ExtendedKeyCase {
+  std::string name;
+  std::string script;
+  std::size_t reads;  // the key reads done before the end
+};
+
+void PrintTo(const ExtendedKeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CtrlBreakBesideAnExtendedKey : public ::testing::TestWithParam<ExtendedKeyCase> {};
+
+TEST_P(CtrlBreakBesideAnExtendedKey, EndsAtTheNextReadWithTheTitleLeft) {
+  const ExtendedKeyCase& c = GetParam();
+  const replay::ReplayResult result = RunScript(c.script);
+  EXPECT_EQ(result.exit_code, 255);
+  EXPECT_EQ(result.standard_error, "^C\n");
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(result.snapshots.size(), c.reads);
+  const machine::VideoMemory& screen = result.final_screen.video;
+  ASSERT_EQ(screen.mode, machine::VideoMode::Graphics320);
+  EXPECT_TRUE(SameScreen(screen, ReferenceTitle()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, CtrlBreakBesideAnExtendedKey,
+    ::testing::Values(ExtendedKeyCase{"BeforeUp", "{CtrlBreak}{Up}", 0},
+                      ExtendedKeyCase{"AfterUp", "{Up}{CtrlBreak}", 1},
+                      ExtendedKeyCase{"AfterAlt1", "{Alt+1}{CtrlBreak}", 1},
+                      ExtendedKeyCase{"AfterAlt1BeforeX", "{Alt+1}{CtrlBreak}x", 1},
+                      ExtendedKeyCase{"AfterUpsScanCode", "{Up}a{CtrlBreak}", 3}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace glimtok::shelltest
