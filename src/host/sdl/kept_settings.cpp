@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/system/standard_streams.h"
+#include "host/sdl/quiet_standard_error.h"
 
 namespace glimtok::sdl {
 
@@ -39,7 +39,7 @@ void KeptSettings::save_if_changed(const Settings& changed) {
   kept_ = changed;
   if (!why || failure_said_) return;
   failure_said_ = true;
-  host::write_all(STDERR_FILENO, "glimtok: cannot save the settings: " + *why + "\n");
+  write_standard_error("glimtok: cannot save the settings: " + *why + "\n");
 }
 
 }  // namespace glimtok::sdl

@@ -1,22 +1,24 @@
-#include "host/sdl/quiet_standard_error.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "quiet_standard_error_system.h"
+
 namespace glimtok::sdl {
 
-QuietStandardError::QuietStandardError() : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
-  if (saved_ < 0) return;
+int point_standard_error_at_null() {
+  const int saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (saved < 0) return -1;
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null < 0) return;
-  ::dup2(null, STDERR_FILENO);
-  ::close(null);
+  if (null >= 0) {
+    ::dup2(null, STDERR_FILENO);
+    ::close(null);
+  }
+  return saved;
 }
 
-QuietStandardError::~QuietStandardError() {
-  if (saved_ < 0) return;
-  ::dup2(saved_, STDERR_FILENO);
-  ::close(saved_);
+void give_standard_error_back(int saved) {
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
 }
 
 }  // namespace glimtok::sdl

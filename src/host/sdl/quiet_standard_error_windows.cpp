@@ -1,22 +1,24 @@
-#include "host/sdl/quiet_standard_error.h"
-
 #include <fcntl.h>
 #include <io.h>
 
+#include "quiet_standard_error_system.h"
+
 namespace glimtok::sdl {
 
-QuietStandardError::QuietStandardError() : saved_(::_dup(2)) {
-  if (saved_ < 0) return;
+int point_standard_error_at_null() {
+  const int saved = ::_dup(2);
+  if (saved < 0) return -1;
   const int null = ::_open("NUL", _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-  if (null < 0) return;
-  ::_dup2(null, 2);
-  ::_close(null);
+  if (null >= 0) {
+    ::_dup2(null, 2);
+    ::_close(null);
+  }
+  return saved;
 }
 
-QuietStandardError::~QuietStandardError() {
-  if (saved_ < 0) return;
-  ::_dup2(saved_, 2);
-  ::_close(saved_);
+void give_standard_error_back(int saved) {
+  ::_dup2(saved, 2);
+  ::_close(saved);
 }
 
 }  // namespace glimtok::sdl

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/files/png_file.h"
+#include "host/sdl/quiet_standard_error.h"
 #include "host/system/standard_streams.h"
 #include "host/system/system_files.h"
 #include "host/system/utf8_path.h"
@@ -50,7 +51,7 @@ std::optional<fs::path> save_or_say_why(const machine::VideoMemory& video, const
                                         std::chrono::system_clock::time_point when) {
   auto saved = save_screenshot(video, folder, when);
   if (const auto* why = std::get_if<std::string>(&saved)) {
-    host::write_all(STDERR_FILENO, "glimtok: cannot save the screenshot: " + *why + "\n");
+    write_standard_error("glimtok: cannot save the screenshot: " + *why + "\n");
     return std::nullopt;
   }
   return std::get<fs::path>(std::move(saved));

@@ -14,6 +14,7 @@
 
 #include "host/sdl/display_loss.h"
 #include "host/sdl/environment.h"
+#include "host/sdl/quiet_standard_error.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/window_loss.h"
 #include "host/system/standard_streams.h"
@@ -149,7 +150,7 @@ void SdlHost::window_changed(const SDL_WindowEvent& event) {
 void SdlHost::toggle_fullscreen() {
   // Refused, the window stays as it was and nothing is kept.
   if (const auto why = window_->toggle_fullscreen()) {
-    write_all(STDERR_FILENO, "glimtok: cannot toggle fullscreen: " + *why + "\n");
+    write_standard_error("glimtok: cannot toggle fullscreen: " + *why + "\n");
     return;
   }
   settings_.fullscreen_changed(window_->is_fullscreen());
@@ -305,9 +306,8 @@ void SdlHost::key_read() {
 }
 
 void SdlHost::start_speech() {
-  speech_ = std::make_unique<Speech>([](const std::string& why) {
-    write_all(STDERR_FILENO, "glimtok: no speech: " + why + "\n");
-  });
+  speech_ = std::make_unique<Speech>(
+      [](const std::string& why) { write_standard_error("glimtok: no speech: " + why + "\n"); });
 }
 
 void SdlHost::speak_changes() {
@@ -434,7 +434,7 @@ void SdlHost::open_speaker() {
     const auto now = Clock::now();
     if (now >= give_up) {
       speaker_.give_up_opening();
-      write_all(STDERR_FILENO, kSpeakerNotOpenedLine);
+      write_standard_error(kSpeakerNotOpenedLine);
       break;
     }
     present_if_needed(now);

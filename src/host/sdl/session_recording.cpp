@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "host/keys/key_script_file.h"
+#include "host/sdl/quiet_standard_error.h"
 #include "host/system/standard_streams.h"
 #include "host/system/system_files.h"
 #include "host/system/utf8_path.h"
@@ -66,8 +67,8 @@ void SessionRecorder::key(const host::ScriptKey& key, SessionClock::time_point p
   if (::ftruncate(fd_, static_cast<off_t>(kept_)) != 0) {
     // Not a file that can be cut (a device): what was written stays.
   }
-  host::write_all(STDERR_FILENO,
-                  "glimtok: the recording " + host::utf8_of(path_) + " stopped: " + why + "\n");
+  write_standard_error("glimtok: the recording " + host::utf8_of(path_) + " stopped: " + why +
+                       "\n");
 }
 
 std::variant<host::CompactKeyScript, std::string> load_recording(const std::filesystem::path& path,
