@@ -217,10 +217,16 @@ TEST_F(WindowSpeech, WithoutADispatcherSaysWhyInOneLineAndPlaysOnSilent) {
   const fs::path keys = folder.path() / "keys";
   std::ofstream(keys) << "{Wait 200}x";
   Environment environment = display.environment();
-  // Nowhere to connect, and no dispatcher to start in its place.
+  // Nowhere to connect, and no dispatcher to start in its place: the client library
+  // starts /usr/bin/speech-dispatcher, which with a voice installed would come up, so its
+  // configuration refuses to be started so.
   environment["SPEECHD_ADDRESS"] = "unix_socket:" + (folder.path() / "none").string();
   environment["SDL_AUDIODRIVER"] = "dummy";
   environment["PATH"] = folder.path().string();
+  fs::create_directories(folder.path() / "config" / "speech-dispatcher");
+  std::ofstream(folder.path() / "config" / "speech-dispatcher" / "speechd.conf")
+      << "DisableAutoSpawn\n";
+  environment["XDG_CONFIG_HOME"] = (folder.path() / "config").string();
   const Finished run =
       RunCommand({{GLIMTOK_PROGRAM, "--speak", "--mute", "--quit-at-end", "--watch", keys.string()},
                   environment},
