@@ -18,21 +18,17 @@ char small(char letter) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
 }
 
-// Where each "<k>" stands in the words: the index of its '<'.
-struct Bracketed {
-  char key;
-  std::size_t at;
-};
-std::vector<Bracketed> bracketed_keys(std::string_view words) {
-  std::vector<Bracketed> keys;
-  for (std::size_t open = words.find('<'); open != std::string_view::npos;
+// Where the first "<k>" at or after `from` stands in the words: the index of its '<'.
+std::size_t bracketed_key(std::string_view words, std::size_t from) {
+  for (std::size_t open = words.find('<', from); open != std::string_view::npos;
        open = words.find('<', open + 1)) {
-    if (open + 2 < words.size() && words[open + 2] == '>' && words[open + 1] != ' ') {
-      keys.push_back({small(words[open + 1]), open});
-    }
+    if (open + 2 < words.size() && words[open + 2] == '>' && words[open + 1] != ' ') return open;
   }
-  return keys;
+  return std::string_view::npos;
 }
+
+// Characters from a '<' to the end of its "<k>".
+constexpr std::size_t kBracketed = 3;
 
 }  // namespace
 
@@ -53,34 +49,34 @@ bool PointerTarget::holds(double x, double y) const {
   return dx * dx + dy * dy <= 1.0;
 }
 
-std::vector<PointerTarget> pointer_targets(std::span<const words::SaidText> texts_on_show) {
-  std::vector<PointerTarget> targets;
+PointerTargets pointer_targets(std::span<const words::SaidText> texts_on_show) {
+  PointerTargets targets;
   for (const words::SaidText& text : texts_on_show) {
     const std::string_view words = text.words;
     if (words.size() == 1 && std::isalpha(static_cast<unsigned char>(words[0])) != 0) {
       const int centre_x = text.left + kLetterToCentreX;
       const int centre_y = text.top + kLetterToCentreY;
-      targets.push_back({small(words[0]), centre_x - kCircleRadiusX, centre_y - kCircleRadiusY,
-                         2 * kCircleRadiusX + 1, 2 * kCircleRadiusY + 1, true});
+      targets.add({small(words[0]), centre_x - kCircleRadiusX, centre_y - kCircleRadiusY,
+                   2 * kCircleRadiusX + 1, 2 * kCircleRadiusY + 1, true});
       continue;
     }
     // A line that names several keys ("Press <P> for the Poem or <X> to go Back")
     // is shared between them: each has the part from midway after the key before
     // to midway before the next, by the characters' places (near enough in any font).
-    const std::vector<Bracketed> keys = bracketed_keys(words);
-    if (keys.empty()) continue;
+    if (words.empty()) continue;
     const double per_character =
         static_cast<double>(text.width) / static_cast<double>(words.size());
-    // Midway between the end of one "<k>" (three characters) and the start of the next.
-    const auto midway = [&](std::size_t before, std::size_t after) {
-      return static_cast<double>(keys[before].at + 3 + keys[after].at) / 2.0;
-    };
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      const double from = i == 0 ? 0.0 : midway(i - 1, i);
-      const double to = i + 1 == keys.size() ? static_cast<double>(words.size()) : midway(i, i + 1);
+    double from = 0;
+    for (std::size_t at = bracketed_key(words, 0); at != std::string_view::npos;) {
+      const std::size_t next = bracketed_key(words, at + kBracketed);
+      const double to = next == std::string_view::npos
+                            ? static_cast<double>(words.size())
+                            : static_cast<double>(at + kBracketed + next) / 2.0;
       const int left = text.left + static_cast<int>(from * per_character);
       const int right = text.left + static_cast<int>(to * per_character);
-      targets.push_back({keys[i].key, left, text.top, right - left, text.height, false});
+      targets.add({small(words[at + 1]), left, text.top, right - left, text.height, false});
+      from = to;
+      at = next;
     }
   }
   return targets;

@@ -10,26 +10,20 @@ constexpr char kLastCircle = 'O';
 
 // Said to whoever typed a letter on a turn that is not theirs, by who holds the
 // seat and which seat it is. The friend is the person on the other page: to
-// the inviting page its guest, to the guest the inviting page's person.
+// the inviting page its guest, to the guest the inviting page's person (a
+// letter of the friend's on a seat of this keyboard's is said on the friend's
+// page).
 struct RefusalWords {
-  Holder holder;
+  bool computer;
   Seat seat;
   std::string_view sentence;
 };
-constexpr std::array<RefusalWords, 6> kRefusals{{
-    {Holder::Computer, Seat::One, "It is the computer's turn: the computer plays Player One."},
-    {Holder::Computer, Seat::Two, "It is the computer's turn: the computer plays Player Two."},
-    {Holder::Peer, Seat::One, "It is your friend's turn: your friend plays Player One."},
-    {Holder::Peer, Seat::Two, "It is your friend's turn: your friend plays Player Two."},
-    // A letter of the friend's on a seat of this keyboard's: said on the friend's page.
-    {Holder::ThisKeyboard, Seat::One, "It is your friend's turn: your friend plays Player One."},
-    {Holder::ThisKeyboard, Seat::Two, "It is your friend's turn: your friend plays Player Two."},
+constexpr std::array<RefusalWords, 4> kRefusals{{
+    {true, Seat::One, "It is the computer's turn: the computer plays Player One."},
+    {true, Seat::Two, "It is the computer's turn: the computer plays Player Two."},
+    {false, Seat::One, "It is your friend's turn: your friend plays Player One."},
+    {false, Seat::Two, "It is your friend's turn: your friend plays Player Two."},
 }};
-
-constexpr std::array<std::string_view, 2> kSeatNames{"Player One", "Player Two"};
-// By Holder.
-constexpr std::array<std::string_view, 4> kHolderNames{"Anyone plays ", "You play ",
-                                                       "The computer plays ", "Your friend plays "};
 
 // Which holder a source's keys speak for; nothing for a recording, which holds them all.
 std::optional<Holder> holder_of(Source source) {
@@ -60,14 +54,15 @@ std::optional<char> named_circle(machine::BiosKey key) {
 }
 
 std::string_view refusal_sentence(Holder holder, Seat seat) {
+  if (holder == Holder::Anyone) return {};
   const auto words = std::find_if(kRefusals.begin(), kRefusals.end(), [&](const RefusalWords& w) {
-    return w.holder == holder && w.seat == seat;
+    return w.computer == (holder == Holder::Computer) && w.seat == seat;
   });
   return words == kRefusals.end() ? std::string_view{} : words->sentence;
 }
 
 std::optional<Refusal> refusal(machine::BiosKey key, Source source, const SeatHolders& holders,
-                               std::span<const std::string> texts_on_show) {
+                               std::span<const std::string> texts_on_show) noexcept {
   const std::optional<Holder> typist = holder_of(source);
   if (!typist || !named_circle(key)) return std::nullopt;
   const std::optional<Seat> to_move = session::read_match(texts_on_show).to_move;
@@ -75,17 +70,6 @@ std::optional<Refusal> refusal(machine::BiosKey key, Source source, const SeatHo
   const Holder holder = holders[*to_move];
   if (holder == Holder::Anyone || holder == *typist) return std::nullopt;
   return Refusal{*to_move, holder, refusal_sentence(holder, *to_move)};
-}
-
-std::string seats_sentence(const SeatHolders& holders) {
-  if (holders[Seat::One] == Holder::Anyone && holders[Seat::Two] == Holder::Anyone) return {};
-  std::string sentence;
-  for (const Seat seat : {Seat::One, Seat::Two}) {
-    const std::string_view who = kHolderNames[static_cast<std::size_t>(holders[seat])];
-    if (!sentence.empty()) sentence += ' ';
-    sentence += std::string(who) + std::string(kSeatNames[static_cast<std::size_t>(seat)]) + ".";
-  }
-  return sentence;
 }
 
 }  // namespace glimtok::session

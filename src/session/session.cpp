@@ -8,11 +8,11 @@
 
 namespace glimtok::session {
 
-Session::Session(machine::Machine& machine, TextsOnShow texts_on_show, Options options)
-    : machine_(machine), on_show_(std::move(texts_on_show)), options_(options) {}
+Session::Session(machine::Machine& machine, SessionHost& host, Options options)
+    : machine_(machine), host_(host), options_(options) {}
 
 std::vector<std::string> Session::texts_on_show() const {
-  return words::words_of(on_show_());
+  return words::words_of(host_.texts_on_show());
 }
 
 void Session::choose_opponent(std::optional<session::OpponentChoice> choice, std::uint64_t seed) {
@@ -35,10 +35,6 @@ void Session::seat_friend(std::optional<Seat> seat) {
   update_holders();
 }
 
-void Session::forget_friend() {
-  seat_friend(std::nullopt);
-}
-
 void Session::update_holders() {
   holders_ = {};
   if (friend_seat_) {
@@ -54,8 +50,9 @@ void Session::record_to(std::unique_ptr<KeyRecorder> recorder, Clock::time_point
 }
 
 void Session::watch(host::CompactKeyScript keys, Clock::time_point now) {
-  playback_.emplace(std::move(keys));
-  playback_->start(now);
+  auto recording = std::make_unique<WatchedRecording>(std::move(keys));
+  recording->start(now);
+  playback_ = std::move(recording);
 }
 
 bool Session::room_for_one_more() const {
@@ -67,13 +64,9 @@ void Session::type(machine::BiosKey key, Source source, Clock::time_point now) {
   if (room_for_one_more()) waiting_.push_back({key, source, now});
 }
 
-void Session::type_script(std::vector<host::ScriptKey> keys) {
-  if (script_next_ == script_.size()) {
-    script_ = std::move(keys);
-    script_next_ = 0;
-  } else {
-    script_.insert(script_.end(), keys.begin(), keys.end());
-  }
+void Session::type_script(const std::vector<host::ScriptKey>& keys) {
+  // All typed, the script was released (forget_script): these start it afresh.
+  script_.insert(script_.end(), keys.begin(), keys.end());
   press_script_ctrl_breaks();
 }
 
@@ -130,15 +123,14 @@ void Session::key_wanted(Clock::time_point now) {
   }
   if (refused_on_ && match.to_move != refused_on_) {
     refused_on_.reset();
-    if (listener_ != nullptr) listener_->refusal_over();
+    host_.refusal_over();
   }
   planned_.reset();
   // A recording holds the computer's keys.
   if (!opponent_ || watching()) return;
-  if (options_.computer_pauses) {
-    planned_ = opponent_->plan(texts, now);
-  } else if (const auto letter = opponent_->move(texts)) {
-    planned_ = session::Opponent::PlannedKey{*letter, now};
+  if (const auto letter = opponent_->move(texts)) {
+    planned_ = session::Opponent::PlannedKey{
+        *letter, options_.computer_pauses ? now + opponent_->pause() : now};
   }
 }
 
@@ -174,7 +166,7 @@ bool Session::offer(Clock::time_point now) {
       break;
     }
     refused_on_ = refused->seat;
-    if (listener_ != nullptr) listener_->refused(*refused, key->source);
+    host_.refused(*refused, key->source);
   }
   return !machine_.keyboard.empty() || machine_.ctrl_break;
 }
@@ -217,8 +209,8 @@ void Session::end_recording() {
 }
 
 void Session::shown() {
-  const std::string sentence = told_.tell(on_show_());
-  if (!sentence.empty() && listener_ != nullptr) listener_->tell(sentence);
+  const std::string sentence = told_.tell(host_.texts_on_show());
+  if (!sentence.empty()) host_.tell(sentence);
 }
 
 }  // namespace glimtok::session

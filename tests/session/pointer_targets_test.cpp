@@ -15,7 +15,7 @@
 namespace glimtok::session {
 namespace {
 
-std::vector<PointerTarget> targets_after(const std::string& script) {
+PointerTargets targets_after(const std::string& script) {
   return pointer_targets(testing::RunScript(script).final_screen.said);
 }
 
@@ -91,7 +91,7 @@ TEST(PointerTargets, ShareALineThatNamesTwoKeys) {
   const auto text = std::find_if(said.begin(), said.end(),
                                  [&](const words::SaidText& t) { return t.words == line; });
   ASSERT_NE(text, said.end());
-  const std::vector<PointerTarget> targets = pointer_targets(said);
+  const PointerTargets targets = pointer_targets(said);
   const double y = text->top + text->height / 2.0;
   EXPECT_EQ(key_at(targets, text->left + 0.5, y), 'p');
   EXPECT_EQ(key_at(targets, text->left + text->width * 0.2, y), 'p');

@@ -115,13 +115,5 @@ TEST(Refusal, OfALetterOnlyForASeatThatItsSourceDoesNotHold) {
   }
 }
 
-TEST(SeatsSentence, NamesWhoPlaysEachSeatUnlessAnyoneMovesForBoth) {
-  EXPECT_EQ(seats_sentence(holders(kAnyone, kAnyone)), "");
-  EXPECT_EQ(seats_sentence(holders(kHere, kFriend)),
-            "You play Player One. Your friend plays Player Two.");
-  EXPECT_EQ(seats_sentence(holders(kComputer, kAnyone)),
-            "The computer plays Player One. Anyone plays Player Two.");
-}
-
 }  // namespace
 }  // namespace glimtok::session

@@ -33,10 +33,24 @@ host::CompactKeyScript script_of(const std::string& text) {
       std::get<std::vector<host::ScriptKey>>(host::parse_key_script(text)));
 }
 
-// The screen's texts as the program left them after the script's keys.
-Session::TextsOnShow screen_after(const std::string& script) {
-  return [said = testing::RunScript(script).final_screen.said] { return said; };
-}
+// The host: the screen as the program left it after the keys of `screen`, and what
+// the session told it.
+struct Host final : SessionHost {
+  explicit Host(std::string keys = "") : screen(std::move(keys)) {}
+  std::vector<words::SaidText> texts_on_show() const override {
+    return testing::RunScript(screen).final_screen.said;
+  }
+  void refused(const Refusal& refusal, Source source) override {
+    sentences.emplace_back(refusal.sentence);
+    sources.push_back(source);
+  }
+  void refusal_over() override { ++overs; }
+
+  std::string screen;
+  std::vector<std::string> sentences;
+  std::vector<Source> sources;
+  int overs = 0;
+};
 
 // Reads every key that the session lets in, as the program would, at `now`.
 std::string read_all(Session& session, machine::Machine& machine, Clock::time_point now) {
@@ -53,7 +67,8 @@ const std::string kSeventeen = "abcdefghijklmnopq";
 
 TEST(Session, AWatchedRecordingsKeysWaitForRoomAndNoneIsLost) {
   testing::RecordingHost host;
-  Session session(host.machine, screen_after(""));
+  Host screen;
+  Session session(host.machine, screen);
   session.watch(script_of(kSeventeen), kStart);
   session.take_due_keys(kStart);
   // Due, but no room: nothing to wake for until a read.
@@ -68,14 +83,16 @@ TEST(Session, AWatchedRecordingsKeysWaitForRoomAndNoneIsLost) {
 
 TEST(Session, ThePlayersKeysBeyondAFullBufferAreDroppedAsOnThePC) {
   testing::RecordingHost host;
-  Session session(host.machine, screen_after(""));
+  Host screen;
+  Session session(host.machine, screen);
   for (char letter : kSeventeen) session.type(typed(letter).key, Source::Keyboard, kStart);
   EXPECT_EQ(read_all(session, host.machine, kStart), kSeventeen.substr(0, 15));
 }
 
 TEST(Session, LetsOneKeyAtATimeIntoTheBuffer) {
   testing::RecordingHost host;
-  Session session(host.machine, screen_after(""));
+  Host screen;
+  Session session(host.machine, screen);
   for (char letter : std::string("1ad")) session.type(typed(letter).key, Source::Keyboard, kStart);
   ASSERT_TRUE(session.offer(kStart));
   EXPECT_EQ(host.machine.keyboard.size(), 1u);
@@ -83,7 +100,8 @@ TEST(Session, LetsOneKeyAtATimeIntoTheBuffer) {
 
 TEST(Session, WhileARecordingPlaysTheKeysOfOthersGoNowhere) {
   testing::RecordingHost host;
-  Session session(host.machine, screen_after(""));
+  Host screen;
+  Session session(host.machine, screen);
   session.watch(script_of("{Wait 100}1"), kStart);
   session.type(typed('x').key, Source::Keyboard, kStart);
   session.type(typed('x').key, Source::Peer, kStart);
@@ -102,24 +120,11 @@ struct Keys final : KeyRecorder {
   std::vector<SessionClock::time_point> times;
 };
 
-struct Told final : SessionListener {
-  void refused(const Refusal& refusal, Source source) override {
-    sentences.emplace_back(refusal.sentence);
-    sources.push_back(source);
-  }
-  void refusal_over() override { ++overs; }
-  std::vector<std::string> sentences;
-  std::vector<Source> sources;
-  int overs = 0;
-};
-
 // c, then o 75 ms later, on Player Two's turn with the computer at seat two.
 TEST(Session, ALetterInTheComputersPauseIsRefusedAndToldAndTheComputerMoves) {
   testing::RecordingHost host;
-  std::string screen = "1c";
-  Session session(host.machine, [&] { return testing::RunScript(screen).final_screen.said; });
-  Told told;
-  session.listen(&told);
+  Host told("1c");
+  Session session(host.machine, told);
   session.choose_opponent(session::OpponentChoice{Seat::Two, session::Level::Perfect}, 1);
   auto recorded = std::make_unique<Keys>();
   Keys& keys = *recorded;
@@ -149,7 +154,7 @@ TEST(Session, ALetterInTheComputersPauseIsRefusedAndToldAndTheComputerMoves) {
   EXPECT_EQ(keys.times, std::vector{*due});
 
   // Player One's turn again: what the refusal said is over.
-  screen = "1c" + std::string(1, letter);
+  told.screen = "1c" + std::string(1, letter);
   session.key_wanted(*due);
   EXPECT_EQ(told.overs, 1);
   EXPECT_EQ(session.next_due(), std::nullopt) << "the computer plans on its own turn only";
@@ -157,9 +162,8 @@ TEST(Session, ALetterInTheComputersPauseIsRefusedAndToldAndTheComputerMoves) {
 
 TEST(Session, AKeyThatNamesNoCircleInTheComputersPauseIsReadAndItsMoveIsPlannedAfresh) {
   testing::RecordingHost host;
-  Session session(host.machine, screen_after("1c"));
-  Told told;
-  session.listen(&told);
+  Host told("1c");
+  Session session(host.machine, told);
   session.choose_opponent(session::OpponentChoice{Seat::Two, session::Level::Perfect}, 1);
   session.key_wanted(kStart);
   session.type(typed('5').key, Source::Keyboard, kStart + milliseconds(75));
@@ -172,37 +176,39 @@ TEST(Session, AKeyThatNamesNoCircleInTheComputersPauseIsReadAndItsMoveIsPlannedA
 
 TEST(Session, AChoiceMadeDuringAMatchTakesItsSeatAtTheNextMatch) {
   testing::RecordingHost host;
-  std::string screen = "1";
-  Session session(host.machine, [&] { return testing::RunScript(screen).final_screen.said; });
+  Host screen("1");
+  Session session(host.machine, screen);
   session.key_wanted(kStart);
   session.choose_opponent(session::OpponentChoice{Seat::One, session::Level::Perfect}, 1);
   EXPECT_EQ(session.holders()[Seat::One], Holder::Anyone);
   session.key_wanted(kStart);
   EXPECT_EQ(session.next_due(), std::nullopt) << "the computer moved in a match for two";
-  screen = "";
+  screen.screen = "";
   session.key_wanted(kStart);
   EXPECT_EQ(session.holders()[Seat::One], Holder::Computer);
-  screen = "1x1";  // a new match: the computer opens
+  screen.screen = "1x1";  // a new match: the computer opens
   session.key_wanted(kStart);
   EXPECT_TRUE(session.next_due());
 }
 
 TEST(Session, TheFriendsSeatGivesTheOtherToThisKeyboardAndTheComputersHolds) {
   testing::RecordingHost host;
-  Session session(host.machine, screen_after(""));
+  Host screen;
+  Session session(host.machine, screen);
   session.seat_friend(Seat::Two);
   EXPECT_EQ(session.holders()[Seat::One], Holder::ThisKeyboard);
   EXPECT_EQ(session.holders()[Seat::Two], Holder::Peer);
   session.choose_opponent(session::OpponentChoice{Seat::Two, session::Level::Casual}, 1);
   EXPECT_EQ(session.holders()[Seat::Two], Holder::Computer);
-  session.forget_friend();
+  session.seat_friend(std::nullopt);
   session.choose_opponent(std::nullopt, 1);
   EXPECT_EQ(session.holders(), SeatHolders{});
 }
 
 TEST(Session, AScriptsKeysComeAsTheProgramReadsThemAndItsCtrlBreakAtOnce) {
   testing::RecordingHost host;
-  Session session(host.machine, screen_after(""));
+  Host screen;
+  Session session(host.machine, screen);
   session.type_script(
       std::get<std::vector<host::ScriptKey>>(host::parse_key_script("1{CtrlBreak}a")));
   EXPECT_FALSE(host.machine.ctrl_break);

@@ -99,7 +99,6 @@ SdlHost::SdlHost(const Options& options, const Settings& kept,
   ending_.take_signals();
   // Speech starts threads of its own, which must find the stop signals taken.
   if (in_force.speak) start_speech();
-  session_.listen(this);
   if (in_force.opponent) session_.choose_opponent(*in_force.opponent, std::random_device{}());
 }
 
@@ -267,7 +266,7 @@ std::optional<char> SdlHost::key_under(int x, int y) const {
   const session::PictureSize size = session::picture_size(machine_.video.mode);
   const auto point = window_->picture_point(x, y, size.width, size.height);
   if (!point) return std::nullopt;
-  const std::vector<session::PointerTarget> targets = session::pointer_targets(words_.on_show());
+  const session::PointerTargets targets = session::pointer_targets(words_.on_show());
   return session::key_at(targets, point->x, point->y);
 }
 

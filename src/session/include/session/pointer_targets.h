@@ -6,9 +6,10 @@
 // longer on show, so it is no target. Places are in the picture's own pixels:
 // 320x200 in graphics, 640x200 on the text screen.
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "machine/video.h"
 #include "words/said_text.h"
@@ -35,7 +36,25 @@ struct PictureSize {
 };
 PictureSize picture_size(machine::VideoMode mode);
 
-std::vector<PointerTarget> pointer_targets(std::span<const words::SaidText> texts_on_show);
+// As many as a screen can show, kept in place (the page's download counts every byte
+// that a growing list would cost).
+class PointerTargets {
+ public:
+  static constexpr std::size_t kMost = 32;
+  void add(const PointerTarget& target) {
+    if (count_ < kMost) targets_[count_++] = target;
+  }
+  const PointerTarget* begin() const { return targets_.data(); }
+  const PointerTarget* end() const { return targets_.data() + count_; }
+  std::size_t size() const { return count_; }
+  operator std::span<const PointerTarget>() const { return {begin(), end()}; }  // NOLINT
+
+ private:
+  std::array<PointerTarget, kMost> targets_{};
+  std::size_t count_ = 0;
+};
+
+PointerTargets pointer_targets(std::span<const words::SaidText> texts_on_show);
 
 // The key of the first target that holds the point.
 std::optional<char> key_at(std::span<const PointerTarget> targets, double x, double y);

@@ -29,6 +29,7 @@ enum class Source : std::uint8_t {
   Peer,  // the friend on another page
 };
 
+// The numbers are the page's too (glimtok_seats).
 enum class Holder : std::uint8_t { Anyone, ThisKeyboard, Computer, Peer };
 
 struct SeatHolders {
@@ -54,15 +55,13 @@ struct Refusal {
 };
 
 // Nothing when the key may reach the program, on the screen whose texts are on show.
+// (It cannot fail but for want of memory, which ends the program anyway: noexcept spares the
+// page a way out for it.)
 std::optional<Refusal> refusal(machine::BiosKey key, Source source, const SeatHolders& holders,
-                               std::span<const std::string> texts_on_show);
+                               std::span<const std::string> texts_on_show) noexcept;
 
 // The sentence for a key refused because `holder` holds `seat`, said to the
 // one who typed it; the friend is the other page's person either way.
 std::string_view refusal_sentence(Holder holder, Seat seat);
-
-// What a page says about its seats ("You play Player One. Your friend plays
-// Player Two."), nothing when anyone may move for both, as on the PC.
-std::string seats_sentence(const SeatHolders& holders);
 
 }  // namespace glimtok::session

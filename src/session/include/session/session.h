@@ -8,11 +8,10 @@
 // hold, writes each key the program reads into a recording (--record), and
 // tells the host what to say.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,9 +28,11 @@
 
 namespace glimtok::session {
 
-// What the session tells its host.
-class SessionListener {
+// What the session asks of its host, and tells it.
+class SessionHost {
  public:
+  // What the screen says now, asked whenever the session judges a key.
+  virtual std::vector<words::SaidText> texts_on_show() const = 0;
   // A key was refused: the sentence is for whoever typed it (the friend's page for
   // a key of the friend's).
   virtual void refused(const Refusal& refusal, Source source) = 0;
@@ -39,9 +40,35 @@ class SessionListener {
   virtual void refusal_over() {}
   // What changed on the screen, in a sentence for speech or a live region.
   virtual void tell(const std::string& /*sentence*/) {}
+  // What changed on the screen, in a sentence for speech or a live region.
+  virtual void tell(const std::string& /*sentence*/) {}
 
  protected:
-  ~SessionListener() = default;
+  ~SessionHost() = default;
+};
+
+// A queue of at most N, kept in place: the keys waiting never outnumber the PC's buffer.
+template <typename T, std::size_t N>
+class Queue {
+ public:
+  bool push_back(const T& item) {
+    if (size_ == N) return false;
+    items_[(head_ + size_) % N] = item;
+    ++size_;
+    return true;
+  }
+  const T& front() const { return items_[head_]; }
+  void pop_front() {
+    head_ = (head_ + 1) % N;
+    --size_;
+  }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::array<T, N> items_{};
+  std::size_t head_ = 0;
+  std::size_t size_ = 0;
 };
 
 class Session {
@@ -54,24 +81,17 @@ class Session {
     bool computer_pauses = true;
   };
 
-  // What the screen says now, asked whenever the session judges a key.
-  using TextsOnShow = std::function<std::vector<words::SaidText>()>;
-
-  Session(machine::Machine& machine, TextsOnShow texts_on_show, Options options);
-  Session(machine::Machine& machine, TextsOnShow texts_on_show)
-      : Session(machine, std::move(texts_on_show), Options{}) {}
+  Session(machine::Machine& machine, SessionHost& host, Options options);
+  Session(machine::Machine& machine, SessionHost& host) : Session(machine, host, Options{}) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
-
-  void listen(SessionListener* listener) { listener_ = listener; }
 
   // The computer at a seat, or none. Chosen during a match, it takes its seat
   // when the next match starts; chosen again alike, it keeps its random numbers.
   void choose_opponent(std::optional<session::OpponentChoice> choice, std::uint64_t seed);
-  // The friend's seat: one of them, or both shared with the person here (nothing).
-  // The computer's seat holds over the friend's.
+  // The friend's seat: one of them, or both shared with the person here (nothing), which
+  // is as with no friend. The computer's seat holds over the friend's.
   void seat_friend(std::optional<Seat> seat);
-  void forget_friend();
   // Whether the computer has a seat, or will have one at the next match.
   bool computer_chosen() const { return chosen_opponent_.has_value(); }
   const SeatHolders& holders() const { return holders_; }
@@ -86,18 +106,20 @@ class Session {
   // that the PC's buffer holds, keys are dropped as it drops them.
   void type(machine::BiosKey key, Source source, Clock::time_point now);
   // A key script typed for the person here, a key at a time as the program reads them.
-  void type_script(std::vector<host::ScriptKey> keys);
+  void type_script(const std::vector<host::ScriptKey>& keys);
   void forget_script();
   // Ctrl+Break, from any source and any thread.
   void press_ctrl_break(Clock::time_point now);
   // The recording's keys whose time has come, as far as the buffer takes them.
   void take_due_keys(Clock::time_point now);
 
-  // The program waits for a key: the computer plans its move on its turn.
-  void key_wanted(Clock::time_point now);
+  // The program waits for a key: the computer plans its move on its turn. (This and
+  // offer stay out of the host's wait, which the page's build instruments for
+  // suspending: inlined there, their code would be instrumented too.)
+  [[gnu::noinline]] void key_wanted(Clock::time_point now);
   // Lets the next key that may reach the program into the buffer; a refused one is
   // told and dropped. Whether the buffer holds a key (or Ctrl+Break waits).
-  bool offer(Clock::time_point now);
+  [[gnu::noinline]] bool offer(Clock::time_point now);
   // When something comes without an event: a recording's next key (while there is
   // room for it), the computer's key.
   std::optional<Clock::time_point> next_due() const;
@@ -110,7 +132,7 @@ class Session {
   // a move once it is whole.
   void shown();
   // The whole screen was read out: what follows is told from it.
-  void read_out() { told_.read_out(on_show_()); }
+  void read_out() { told_.read_out(host_.texts_on_show()); }
 
  private:
   struct Pending {
@@ -127,9 +149,8 @@ class Session {
   std::vector<std::string> texts_on_show() const;
 
   machine::Machine& machine_;
-  TextsOnShow on_show_;
+  SessionHost& host_;
   Options options_;
-  SessionListener* listener_ = nullptr;
 
   std::optional<session::Opponent> chosen_opponent_;
   std::optional<session::Opponent> opponent_;
@@ -140,7 +161,7 @@ class Session {
   // The seat whose turn a refusal spoke of, while it lasts.
   std::optional<Seat> refused_on_;
 
-  std::deque<Pending> waiting_;
+  Queue<Pending, machine::KeyBuffer::kCapacity> waiting_;
   std::vector<host::ScriptKey> script_;
   std::size_t script_next_ = 0;
   // The keys let into the buffer, with when each came, so that a read tells the
@@ -149,9 +170,9 @@ class Session {
     machine::BiosKey key;
     Clock::time_point pressed;
   };
-  std::deque<LetIn> let_in_;
+  Queue<LetIn, machine::KeyBuffer::kCapacity> let_in_;
   std::unique_ptr<KeyRecorder> recorder_;
-  std::optional<WatchedRecording> playback_;
+  std::unique_ptr<TimedKeys> playback_;
   MovesTold told_;
   // When Ctrl+Break was first pressed, in ticks of Clock; 0 for not yet.
   std::atomic<Clock::rep> break_pressed_{0};

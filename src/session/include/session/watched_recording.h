@@ -12,7 +12,19 @@ namespace glimtok::session {
 
 using SessionClock = std::chrono::steady_clock;
 
-class WatchedRecording {
+// Keys that come at their own times. Behind an interface, so that a host that
+// watches nothing (the page) carries none of a recording's reading.
+class TimedKeys {
+ public:
+  virtual ~TimedKeys() = default;
+  virtual bool done() const = 0;
+  // When the next key is due; nothing once all are typed.
+  virtual std::optional<SessionClock::time_point> next_due() const = 0;
+  // The next key if it is due at `now`.
+  virtual std::optional<host::ScriptKey> take_due(SessionClock::time_point now) = 0;
+};
+
+class WatchedRecording final : public TimedKeys {
  public:
   WatchedRecording() = default;
   explicit WatchedRecording(host::CompactKeyScript keys)
@@ -22,12 +34,11 @@ class WatchedRecording {
 
   // The session's start, from which the first key's wait counts.
   void start(SessionClock::time_point when) { due_ = when + wait_of(next_); }
-  bool done() const { return !next_; }
-  // When the next key is due; nothing once all are typed.
-  std::optional<SessionClock::time_point> next_due() const;
-  // The next key if it is due at `now`; the one after is due its wait after this one's due
-  // time, so that a key typed late does not put off the rest.
-  std::optional<host::ScriptKey> take_due(SessionClock::time_point now);
+  bool done() const override { return !next_; }
+  std::optional<SessionClock::time_point> next_due() const override;
+  // The one after is due its wait after this one's due time, so that a key typed late
+  // does not put off the rest.
+  std::optional<host::ScriptKey> take_due(SessionClock::time_point now) override;
 
  private:
   static SessionClock::duration wait_of(const std::optional<host::ScriptKey>& key);

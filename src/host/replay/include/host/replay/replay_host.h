@@ -18,7 +18,7 @@ namespace glimtok::replay {
 
 inline constexpr int kScriptEndedExitCode = 3;
 
-class ReplayHost : public machine::Host {
+class ReplayHost : public machine::Host, private session::SessionHost {
  public:
   ReplayHost(const ReplayOptions& options, ReplayResult& result);
 
@@ -57,6 +57,10 @@ class ReplayHost : public machine::Host {
   void take_snapshot(SnapshotKind kind);
   void report(SpeakerEvent event);
 
+  // The script's keys reach the program as they come, so the session never refuses one.
+  std::vector<words::SaidText> texts_on_show() const override { return words_.on_show(); }
+  void refused(const session::Refusal&, session::Source) override {}
+
   const ReplayOptions& options_;
   ReplayResult& result_;
   machine::Machine machine_{*this};
@@ -68,8 +72,7 @@ class ReplayHost : public machine::Host {
   std::uint64_t last_due_ms_ = 0;
   std::uint32_t graphics_openings_ = 0;
   // The computer at its seat, taking its key at once in virtual time.
-  session::Session session_{
-      machine_, [this] { return words_.on_show(); }, {.computer_pauses = false}};
+  session::Session session_{machine_, *this, {.computer_pauses = false}};
 };
 
 }  // namespace glimtok::replay

@@ -47,7 +47,7 @@ inline constexpr auto kSpeakerOpening = std::chrono::milliseconds(500);
 inline constexpr std::string_view kSpeakerNotOpenedLine =
     "glimtok: no sound: the audio device did not open within half a second\n";
 
-class SdlHost final : public machine::Host, private session::SessionListener {
+class SdlHost final : public machine::Host, private session::SessionHost {
  public:
   using Clock = host::ProgramClock::Clock;
 
@@ -107,6 +107,7 @@ class SdlHost final : public machine::Host, private session::SessionListener {
   // The pointer's shape over what it points at now.
   void update_pointer();
   std::optional<char> key_under(int x, int y) const;
+  std::vector<words::SaidText> texts_on_show() const override { return words_.on_show(); }
   // What the session tells: a key refused, said in the title bar and aloud.
   void refused(const session::Refusal& refusal, session::Source source) override;
   void refusal_over() override;
@@ -132,7 +133,7 @@ class SdlHost final : public machine::Host, private session::SessionListener {
   std::unique_ptr<Window> window_;
   bool window_failed_ = false;
   ScreenPresenter presenter_{machine_.video};
-  session::Session session_{machine_, [this] { return words_.on_show(); }};
+  session::Session session_{machine_, *this};
   // Where the pointer was last seen in the window, for its shape as the screen changes.
   std::optional<std::pair<int, int>> pointer_;
   bool output_is_terminal_ = false;
