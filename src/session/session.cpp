@@ -82,6 +82,7 @@ void Session::press_script_ctrl_breaks() {
   // read or text-screen write.
   while (script_next_ < script_.size() && script_[script_next_].ctrl_break) {
     ++script_next_;
+    if (!machine_.ctrl_break) host_.ctrl_break_pressed();
     machine_.ctrl_break = true;
   }
   if (script_next_ == script_.size()) forget_script();
@@ -90,6 +91,7 @@ void Session::press_script_ctrl_breaks() {
 void Session::press_ctrl_break(Clock::time_point now) {
   Clock::rep none = 0;
   break_pressed_.compare_exchange_strong(none, now.time_since_epoch().count());
+  if (!machine_.ctrl_break) host_.ctrl_break_pressed();
   machine_.ctrl_break = true;
 }
 
@@ -172,7 +174,9 @@ bool Session::offer(Clock::time_point now) {
 }
 
 void Session::let_in(const Pending& key) {
-  if (machine_.keyboard.push(key.key)) let_in_.push_back({key.key, key.pressed});
+  if (!machine_.keyboard.push(key.key)) return;
+  let_in_.push_back({key.key, key.pressed});
+  host_.key_let_in(key.key);
 }
 
 std::optional<Session::Clock::time_point> Session::next_due() const {

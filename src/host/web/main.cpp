@@ -28,6 +28,16 @@ std::string said;
 // The computer's seat and level as the page chose them, for every run from now on.
 std::optional<glimtok::session::OpponentChoice> opponent;
 std::uint64_t opponent_seed = 0;
+// The friend's seat as peer.js gave it (glimtok_seats), for every run from now on.
+int friend_seat = 0;
+
+void seat_friend(WebHost& host) {
+  using glimtok::session::Seat;
+  // Both seats shared and no friend are alike: anyone here or there moves for either.
+  host.seat_friend(friend_seat == 1   ? std::optional(Seat::One)
+                   : friend_seat == 2 ? std::optional(Seat::Two)
+                                      : std::nullopt);
+}
 
 }  // namespace
 
@@ -39,6 +49,7 @@ EMSCRIPTEN_KEEPALIVE void glimtok_run() {
   run.reset();
   run = std::make_unique<WebHost>();
   run->choose_opponent(opponent, opponent_seed);
+  seat_friend(*run);
   run->finish(glimtok::RunProgram(run->machine(), run->words()));
 }
 
@@ -89,7 +100,8 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* glimtok_picture() {
   return picture.header();
 }
 
-// Another page's keys: 1 when they give a BIOS key or Ctrl+Break, which then goes to the program.
+// Another page's keys: 1 when they give a BIOS key or Ctrl+Break, typed as the friend's: a letter
+// for a seat that the friend does not hold is refused (and told to peer.js for the friend).
 EMSCRIPTEN_KEEPALIVE int glimtok_peer_key(const char* key, const char* code, int modifiers) {
   return run && run->peer_key(key, code, static_cast<std::uint8_t>(modifiers)) ? 1 : 0;
 }
@@ -118,6 +130,34 @@ EMSCRIPTEN_KEEPALIVE const char* glimtok_said() {
     for (const std::string& line : run->words().lines()) said += line + '\n';
   }
   return said.c_str();
+}
+
+// Pointing at the picture: x and y in its own pixels (the canvas's: 320x200 in graphics, 640x200
+// on the text screen), a pixel's centre at +0.5. The character code of the key that a click or
+// a tap there types, 0 for none (a shaded circle, the board between circles). `type` 0 only
+// asks; 1 types the key as the person's at this page, 2 as the friend's (a tap on the guest's
+// page, sent here), each judged by the seats.
+EMSCRIPTEN_KEEPALIVE int glimtok_point(double x, double y, int type) {
+  if (!run) return 0;
+  using glimtok::session::Source;
+  const auto key = type == 0 ? run->pointer_key(x, y)
+                             : run->point(x, y, type == 2 ? Source::Peer : Source::Keyboard);
+  return static_cast<unsigned char>(key.value_or('\0'));
+}
+
+// The seats. `friend_seat_now`, the friend's on the other page: 1 Player One, 2 Player Two, 0
+// both, shared with the person here, which is as with no friend; -2 as it is. At once; a computer's
+// seat holds over the friend's. Gives who holds each seat now: Player One's holder, plus Player
+// Two's times 4; a holder is 0 anyone (at this page or the friend who shares both seats), 1 the
+// person here alone, 2 the computer, 3 the friend.
+EMSCRIPTEN_KEEPALIVE int glimtok_seats(int friend_seat_now) {
+  if (friend_seat_now != -2) {
+    friend_seat = friend_seat_now;
+    if (run) seat_friend(*run);
+  }
+  if (!run) return 0;
+  using glimtok::session::Seat;
+  return static_cast<int>(run->seats()[Seat::One]) | static_cast<int>(run->seats()[Seat::Two]) << 2;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* glimtok_speaker_log() {

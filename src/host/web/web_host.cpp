@@ -32,6 +32,10 @@ EM_JS(void, page_key, (int code), {
   var k = Module.glimtokPage.played || [];
   k.length < 2e6 && k.push(code, performance.now());
 });
+// A key refused: said on this page, or for the friend's key on the friend's (peer.js sends it);
+// an empty sentence when the turn that it spoke of is over.
+EM_JS(void, page_refused, (const char* sentence, int friends),
+      { Module.glimtokWords.refused(UTF8ToString(sentence), friends); });
 // clang-format on
 
 // Ctrl+Break's code in the page's recording; a key's is scan code << 8 | character.
@@ -54,21 +58,61 @@ KeyOutcome WebHost::key_down(std::string_view key, std::string_view code, std::u
     return outcome;
   }
   if (outcome.command == PageCommand::ToggleFullscreen) page_fullscreen();
-  take(outcome);
+  take(outcome, session::Source::Keyboard);
   return outcome;
 }
 
 bool WebHost::peer_key(std::string_view key, std::string_view code, std::uint8_t modifiers) {
   const KeyOutcome outcome = translate_key(key, code, modifiers);
   if (!outcome.key && outcome.command != PageCommand::CtrlBreak) return false;
-  if (state_ != RunState::Ended) take(outcome);
+  if (state_ != RunState::Ended) take(outcome, session::Source::Peer);
   return true;
 }
 
-void WebHost::take(const KeyOutcome& outcome) {
-  if (outcome.command == PageCommand::CtrlBreak) press_ctrl_break();
-  if (outcome.key) push_key(*outcome.key);
+void WebHost::take(const KeyOutcome& outcome, session::Source source) {
+  const auto now = Clock::now();
+  if (outcome.command == PageCommand::CtrlBreak) session_.press_ctrl_break(now);
+  if (outcome.key) session_.type(*outcome.key, source, now);
   if (outcome.key || outcome.command == PageCommand::CtrlBreak) wake();
+}
+
+session::PointerTargets WebHost::pointer_targets() const {
+  if (state_ == RunState::Ended) return {};
+  return session::pointer_targets(words_.on_show());
+}
+
+std::optional<char> WebHost::pointer_key(double x, double y) const {
+  return session::key_at(pointer_targets(), x, y);
+}
+
+std::optional<char> WebHost::point(double x, double y, session::Source source) {
+  const std::optional<char> key = pointer_key(x, y);
+  if (key) {
+    session_.type(machine::character_key(static_cast<std::uint8_t>(*key)), source, Clock::now());
+    wake();
+  }
+  return key;
+}
+
+std::vector<words::SaidText> WebHost::ForSession::texts_on_show() const {
+  return host.words_.on_show();
+}
+
+void WebHost::ForSession::refused(const session::Refusal& refusal, session::Source source) {
+  const std::string sentence(refusal.sentence);
+  page_refused(sentence.c_str(), source == session::Source::Peer ? 1 : 0);
+}
+
+void WebHost::ForSession::refusal_over() {
+  page_refused("", 0);
+}
+
+void WebHost::ForSession::key_let_in(machine::BiosKey key) {
+  page_key(key.scan_code << 8 | key.character);
+}
+
+void WebHost::ForSession::ctrl_break_pressed() {
+  page_key(kKeptCtrlBreak);
 }
 
 void WebHost::show(bool cursor_allowed) {
@@ -82,47 +126,13 @@ void WebHost::show(bool cursor_allowed) {
 
 bool WebHost::type(std::vector<host::ScriptKey> keys) {
   if (state_ == RunState::Ended) return false;
-  if (script_next_ == script_.size()) {
-    script_ = std::move(keys);
-    script_next_ = 0;
-  } else {
-    script_.insert(script_.end(), keys.begin(), keys.end());
-  }
-  if (machine_.keyboard.empty()) type_next_key();
+  session_.type_script(keys);
   wake();
   return true;
 }
 
 void WebHost::choose_opponent(std::optional<session::OpponentChoice> choice, std::uint64_t seed) {
-  chosen_opponent_.reset();
-  if (choice) chosen_opponent_.emplace(*choice, seed);
-}
-
-void WebHost::type_next_key() {
-  while (script_next_ < script_.size()) {
-    const host::ScriptKey next = script_[script_next_++];
-    if (script_next_ == script_.size()) forget_script();
-    if (!next.ctrl_break) {
-      push_key(next.key);
-      return;
-    }
-    press_ctrl_break();
-  }
-}
-
-void WebHost::push_key(machine::BiosKey key) {
-  if (machine_.keyboard.push(key)) page_key(key.scan_code << 8 | key.character);
-}
-
-void WebHost::press_ctrl_break() {
-  if (!machine_.ctrl_break) page_key(kKeptCtrlBreak);
-  machine_.ctrl_break = true;
-}
-
-void WebHost::forget_script() {
-  // Released, not just emptied: a long script's keys would hold the heap for good.
-  std::vector<host::ScriptKey>().swap(script_);
-  script_next_ = 0;
+  session_.choose_opponent(choice, seed);
 }
 
 void WebHost::wake() {
@@ -216,43 +226,18 @@ void WebHost::wait_for_key() {
   speaker_work_ = {};
   clock_.waited_for_key();
   speaker_.hold_open();
-  const std::optional<session::Opponent::PlannedKey> planned = plan_move();
+  session_.key_wanted(Clock::now());
   for (;;) {
-    if (machine_.keyboard.empty()) type_next_key();
-    if (!machine_.keyboard.empty() || machine_.ctrl_break) break;
-    if (planned && Clock::now() >= planned->due) {
-      push_key(machine::character_key(static_cast<std::uint8_t>(planned->letter)));
-      break;
-    }
+    if (session_.offer(Clock::now())) break;
     present_if_needed();
     set_state(RunState::Waiting);
-    sleep(planned ? std::optional<Clock::time_point>(planned->due) : std::nullopt);
+    sleep(session_.next_due());
   }
   set_state(RunState::Busy);
 }
 
-std::optional<session::Opponent::PlannedKey> WebHost::plan_move() {
-  const std::vector<std::string> texts = words::words_of(words_.on_show());
-  // A choice made during a match waits for the next one, and one made before a
-  // match holds from its first key read on; the same choice again keeps the
-  // computer's own random numbers going from match to match.
-  const bool in_match = session::read_match(texts).in_match;
-  const bool match_starts = in_match && !in_match_;
-  in_match_ = in_match;
-  if (!in_match || match_starts) {
-    if (!chosen_opponent_) {
-      opponent_.reset();
-    } else if (!opponent_ || opponent_->choice() != chosen_opponent_->choice()) {
-      opponent_ = chosen_opponent_;
-    }
-  }
-  if (!opponent_) return std::nullopt;
-  return opponent_->plan(texts, Clock::now());
-}
-
 void WebHost::key_read() {
-  // The next key of a script is typed as soon as the one before it has been read.
-  if (machine_.keyboard.empty()) type_next_key();
+  session_.key_read();
 }
 
 void WebHost::delay(std::uint32_t delay_ms) {
@@ -299,7 +284,7 @@ void WebHost::finish(int exit_code) {
     speaker_changed();
   }
   speaker_.silence();
-  forget_script();
+  session_.forget_script();
   exit_code_ = exit_code;
   set_state(RunState::Ended);
   present_if_needed();

@@ -111,6 +111,8 @@
       if (handle.state === 'waiting' || handle.state === 'ended') {
         // The host tells the page the screen's words before it waits.
         Module.glimtokKeys.show(handle.state === 'ended' ? [] : Module.glimtokWords.lines());
+        // A circle shaded under a still pointer is no target any more.
+        showPointer();
       }
     },
     present(pixels, width, height, first, end) {
@@ -189,6 +191,34 @@
     const key = button.dataset.key;
     event.preventDefault();
     press(key, key >= 'a' ? 'Key' + key.toUpperCase() : 'Digit' + key, 0);
+  });
+
+  // A click or a tap on the picture types what it points at (a circle, a line that names
+  // a key), and the mouse pointer is a hand there. On a guest's page peer.js answers for
+  // the host's screen. `type` 0 only asks what the point would type.
+  let hovered = null;
+  function point(event, type) {
+    const box = canvas.getBoundingClientRect();
+    const x = (event.clientX - box.left) / box.width * canvas.width;
+    const y = (event.clientY - box.top) / box.height * canvas.height;
+    const peer = Module.glimtokPeer;
+    return peer && peer.point ? peer.point(x, y, type) : call('glimtok_point', x, y, type);
+  }
+  const showPointer = () => {
+    canvas.style.cursor = hovered && ready && point(hovered, 0) ? 'pointer' : '';
+  };
+  canvas.addEventListener('pointerdown', (event) => {
+    if (!ready || event.button) return;
+    sound.start();
+    point(event, 1);
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    hovered = event.pointerType === 'mouse' ? event : null;
+    showPointer();
+  });
+  canvas.addEventListener('pointerleave', () => {
+    hovered = null;
+    showPointer();
   });
 
   // The picture is the largest 4:3 box in the frame, a whole number of device

@@ -2,7 +2,8 @@
 // that a screen reader can walk, a polite live region that announces what
 // changed after each key (a move in a sentence: who moved, which circles, whose
 // turn), and "Read the screen", which announces all of it
-// again without the program seeing a key.
+// again without the program seeing a key. A key refused for a seat that is not
+// this page's is said in the status line and announced.
 (() => {
   const byId = (id) => document.getElementById(id);
   let lines = [];
@@ -22,6 +23,14 @@
       if (told) announce(told);
     },
     readAll: () => announce(lines.join(' ')),
+    // A key refused: this page's person's, or the friend's, which peer.js tells the friend;
+    // nothing when the turn it spoke of is over.
+    refused(sentence, friends) {
+      const peer = Module.glimtokPeer;
+      if (friends) return peer && peer.refused && peer.refused(sentence);
+      byId('status').textContent = sentence;
+      if (sentence) announce(sentence);
+    },
     // The lines the page was last told.
     lines: () => lines,
   };

@@ -40,8 +40,10 @@ class SessionHost {
   virtual void refusal_over() {}
   // What changed on the screen, in a sentence for speech or a live region.
   virtual void tell(const std::string& /*sentence*/) {}
-  // What changed on the screen, in a sentence for speech or a live region.
-  virtual void tell(const std::string& /*sentence*/) {}
+  // A key has entered the keyboard buffer, or Ctrl+Break has been pressed (the first
+  // time): in the order that the program meets them, as a page keeps its session.
+  virtual void key_let_in(machine::BiosKey /*key*/) {}
+  virtual void ctrl_break_pressed() {}
 
  protected:
   ~SessionHost() = default;

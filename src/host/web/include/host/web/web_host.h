@@ -21,7 +21,8 @@
 #include "machine/display.h"
 #include "machine/host.h"
 #include "machine/machine.h"
-#include "session/opponent.h"
+#include "session/pointer_targets.h"
+#include "session/session.h"
 #include "session/told.h"
 #include "words/said_text.h"
 
@@ -44,8 +45,8 @@ class WebHost final : public machine::Host {
 
   // A key press of the page, as translated; not `taken`: the page leaves the event to the browser.
   KeyOutcome key_down(std::string_view key, std::string_view code, std::uint8_t modifiers);
-  // A key press on a peer's page: typed as the page's own are, but it asks nothing of this page
-  // (no fullscreen); false when it gives no BIOS key (nor Ctrl+Break).
+  // A key press on a peer's page: typed as the friend's, judged by the friend's seat, and it
+  // asks nothing of this page (no fullscreen); false when it gives no BIOS key (nor Ctrl+Break).
   bool peer_key(std::string_view key, std::string_view code, std::uint8_t modifiers);
   // Presents video memory that another page's program wrote (a guest shows its host's screen).
   void show(bool cursor_allowed);
@@ -54,6 +55,13 @@ class WebHost final : public machine::Host {
   bool type(std::vector<host::ScriptKey> keys);
   // The computer at a seat from the next match on (nothing: a person plays both).
   void choose_opponent(std::optional<session::OpponentChoice> choice, std::uint64_t seed);
+  // The friend on another page: at one seat, or both shared with the person here.
+  void seat_friend(std::optional<session::Seat> seat) { session_.seat_friend(seat); }
+  const session::SeatHolders& seats() const { return session_.holders(); }
+  // What a click or tap at a point of the picture (in its pixels) types; nothing off every target.
+  std::optional<char> pointer_key(double x, double y) const;
+  // The same, typed as the source's (the person here, or the friend); the key typed.
+  std::optional<char> point(double x, double y, session::Source source);
   // The run is over: silent, the last screen presented without the cursor.
   void finish(int exit_code);
 
@@ -67,14 +75,20 @@ class WebHost final : public machine::Host {
   bool write(machine::Stream stream, std::string_view bytes) override;
 
  private:
-  void type_next_key();
-  // A key into the buffer, and into the page's recording.
-  void push_key(machine::BiosKey key);
-  void press_ctrl_break();
-  void forget_script();
-  void take(const KeyOutcome& outcome);
-  // The computer's key at this key read, if it is its turn.
-  std::optional<session::Opponent::PlannedKey> plan_move();
+  void take(const KeyOutcome& outcome, session::Source source);
+  session::PointerTargets pointer_targets() const;
+  // The session's side of the host: a member, not a second base, which would bring the
+  // run time's search of class hierarchies into the page.
+  struct ForSession final : session::SessionHost {
+    explicit ForSession(const WebHost& host) : host(host) {}
+    std::vector<words::SaidText> texts_on_show() const override;
+    void refused(const session::Refusal& refusal, session::Source source) override;
+    void refusal_over() override;
+    // Into the page's recording (share.js writes it out).
+    void key_let_in(machine::BiosKey key) override;
+    void ctrl_break_pressed() override;
+    const WebHost& host;
+  };
   void wake();
   void set_state(RunState state);
   // Sleeps until the page wakes it or until `until`.
@@ -93,12 +107,8 @@ class WebHost final : public machine::Host {
   // The host's time spent on speaker changes since the program last blocked.
   Clock::duration speaker_work_{};
   SpeakerOutput speaker_;
-  std::vector<host::ScriptKey> script_;
-  std::size_t script_next_ = 0;  // the script's next key to type
-  // The computer playing now, and the one chosen for the next match.
-  std::optional<session::Opponent> opponent_;
-  std::optional<session::Opponent> chosen_opponent_;
-  bool in_match_ = false;  // at the last key read
+  ForSession for_session_{*this};
+  session::Session session_{machine_, for_session_};
   RunState state_ = RunState::Starting;
   int exit_code_ = -1;
 
