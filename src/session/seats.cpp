@@ -1,7 +1,5 @@
 #include "session/seats.h"
 
-#include <algorithm>
-
 namespace glimtok::session {
 namespace {
 
@@ -13,17 +11,13 @@ constexpr char kLastCircle = 'O';
 // the inviting page its guest, to the guest the inviting page's person (a
 // letter of the friend's on a seat of this keyboard's is said on the friend's
 // page).
-struct RefusalWords {
-  bool computer;
-  Seat seat;
-  std::string_view sentence;
+// By the computer's seat, then the friend's: Player One's, Player Two's.
+constexpr std::array<std::string_view, 4> kRefusals{
+    "It is the computer's turn: the computer plays Player One.",
+    "It is the computer's turn: the computer plays Player Two.",
+    "It is your friend's turn: your friend plays Player One.",
+    "It is your friend's turn: your friend plays Player Two.",
 };
-constexpr std::array<RefusalWords, 4> kRefusals{{
-    {true, Seat::One, "It is the computer's turn: the computer plays Player One."},
-    {true, Seat::Two, "It is the computer's turn: the computer plays Player Two."},
-    {false, Seat::One, "It is your friend's turn: your friend plays Player One."},
-    {false, Seat::Two, "It is your friend's turn: your friend plays Player Two."},
-}};
 
 // Which holder a source's keys speak for; nothing for a recording, which holds them all.
 std::optional<Holder> holder_of(Source source) {
@@ -55,10 +49,7 @@ std::optional<char> named_circle(machine::BiosKey key) {
 
 std::string_view refusal_sentence(Holder holder, Seat seat) {
   if (holder == Holder::Anyone) return {};
-  const auto words = std::find_if(kRefusals.begin(), kRefusals.end(), [&](const RefusalWords& w) {
-    return w.computer == (holder == Holder::Computer) && w.seat == seat;
-  });
-  return words == kRefusals.end() ? std::string_view{} : words->sentence;
+  return kRefusals[(holder == Holder::Computer ? 0 : 2) + static_cast<std::size_t>(seat)];
 }
 
 std::optional<Refusal> refusal(machine::BiosKey key, Source source, const SeatHolders& holders,

@@ -247,7 +247,8 @@ async function run(browser, url, faults, figures) {
   }
   const stale = await guest.evaluate((code) => glimtok.join(code), first);
   if (await guest.evaluate(() => glimtok.peer) !== 'joining') faults.push('the guest is not joining');
-  const second = await host.evaluate(() => glimtok.invite());
+  // Both seats shared: the match below is played as at one keyboard.
+  const second = await host.evaluate(() => glimtok.invite({seat: 'any'}));
   const earlier = await refusal(host, 'accept', stale);
   if (!/earlier invitation/.test(earlier)) {
     faults.push(`the answer to an earlier invitation gave "${earlier}"`);
@@ -679,8 +680,9 @@ async function matchOnTheLink(browser, url, faults, figures) {
   const host = await openPage(browser, url);
   const guest = await openPage(browser, url);
   for (const page of [host, guest]) await page.waitForFunction(settled, null, {timeout: 10000});
+  // Both seats shared: the host plays the whole match.
   const answer = await guest.evaluate((given) => glimtok.join(given),
-                                      await host.evaluate(() => glimtok.invite()));
+                                      await host.evaluate(() => glimtok.invite({seat: 'any'})));
   await host.evaluate((given) => glimtok.accept(given), answer);
   await guest.waitForFunction(() => glimtok.peer === 'connected', null, {timeout: 5000});
   await shows(guest, 'the guest', '', faults);
@@ -734,8 +736,9 @@ async function sameSound(browser, url, faults) {
   const script = '1CcHObGNaFMEdLKJi';
   const record = replay(options.replay, script);
   for (const page of [host, guest]) await page.evaluate(recordSamples, record.speakerRate);
+  // Both seats shared: the host's script plays both.
   const answer = await guest.evaluate((given) => glimtok.join(given),
-                                      await host.evaluate(() => glimtok.invite()));
+                                      await host.evaluate(() => glimtok.invite({seat: 'any'})));
   await host.evaluate((given) => glimtok.accept(given), answer);
   await guest.waitForFunction(() => glimtok.peer === 'connected', null, {timeout: 5000});
   await host.evaluate((keys) => glimtok.type(keys), script);

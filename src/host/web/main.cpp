@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,9 @@ std::string said;
 // The computer's seat and level as the page chose them, for every run from now on.
 std::optional<glimtok::session::OpponentChoice> opponent;
 std::uint64_t opponent_seed = 0;
+// The pointer's targets as glimtok_pointer_targets hands them out: their count, then six
+// words each.
+std::array<std::int32_t, 1 + 6 * glimtok::session::PointerTargets::kMost> targets;
 // The friend's seat as peer.js gave it (glimtok_seats), for every run from now on.
 int friend_seat = 0;
 
@@ -70,7 +74,8 @@ EMSCRIPTEN_KEEPALIVE int glimtok_type(const char* script) {
     script_error = error->message;
     return static_cast<int>(error->position);
   }
-  auto& keys = std::get<std::vector<glimtok::host::ScriptKey>>(parsed);
+  // Not std::get: its throw for the wrong alternative would bring its exception into the page.
+  auto& keys = *std::get_if<std::vector<glimtok::host::ScriptKey>>(&parsed);
   return run && run->type(std::move(keys)) ? 0 : -1;
 }
 
@@ -143,6 +148,27 @@ EMSCRIPTEN_KEEPALIVE int glimtok_point(double x, double y, int type) {
   const auto key = type == 0 ? run->pointer_key(x, y)
                              : run->point(x, y, type == 2 ? Source::Peer : Source::Keyboard);
   return static_cast<unsigned char>(key.value_or('\0'));
+}
+
+// The targets on show, for a page that shows this one's screen (a guest's), as 32-bit words:
+// their count, then six for each: the key's character code, left, top, width, height (in the
+// picture's pixels) and 1 when only the ellipse inside the box counts (a circle), 0 when the
+// whole box does (a line that names a key).
+EMSCRIPTEN_KEEPALIVE const std::int32_t* glimtok_pointer_targets() {
+  std::size_t count = 0;
+  if (run) {
+    for (const auto& target : run->pointer_targets()) {
+      std::int32_t* at = &targets[1 + 6 * count++];
+      at[0] = static_cast<unsigned char>(target.key);
+      at[1] = target.left;
+      at[2] = target.top;
+      at[3] = target.width;
+      at[4] = target.height;
+      at[5] = target.round ? 1 : 0;
+    }
+  }
+  targets[0] = static_cast<std::int32_t>(count);
+  return targets.data();
 }
 
 // The seats. `friend_seat_now`, the friend's on the other page: 1 Player One, 2 Player Two, 0

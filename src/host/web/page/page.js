@@ -194,15 +194,16 @@
   });
 
   // A click or a tap on the picture types what it points at (a circle, a line that names
-  // a key), and the mouse pointer is a hand there. On a guest's page peer.js answers for
-  // the host's screen. `type` 0 only asks what the point would type.
+  // a key), and the mouse pointer is a hand there. Once peer.js is loaded it answers for a
+  // guest's page, from the host's screen. `type` 0 only asks what the point would type.
   let hovered = null;
   function point(event, type) {
     const box = canvas.getBoundingClientRect();
     const x = (event.clientX - box.left) / box.width * canvas.width;
     const y = (event.clientY - box.top) / box.height * canvas.height;
     const peer = Module.glimtokPeer;
-    return peer && peer.point ? peer.point(x, y, type) : call('glimtok_point', x, y, type);
+    if (!peer) return call('glimtok_point', x, y, type);
+    return type ? peer.pointed(x, y) || call('glimtok_point', x, y, type) : peer.pointerKey(x, y);
   }
   const showPointer = () => {
     canvas.style.cursor = hovered && ready && point(hovered, 0) ? 'pointer' : '';

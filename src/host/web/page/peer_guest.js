@@ -209,7 +209,7 @@ const joined = () => link.role === 'guest';
 // The pointer over the picture: on this page while it shows the host's screen, the host's
 // targets (0: none); otherwise the page's own program's.
 export function pointerKey(x, y) {
-  return joined() ? targetKey(x, y) : Module._glimtok_pointer_key(x, y);
+  return joined() ? targetKey(x, y) : Module._glimtok_point(x, y, 0);
 }
 
 // A click or a tap on the picture: on this page while joined, the host's target's key goes

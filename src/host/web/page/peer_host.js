@@ -94,7 +94,7 @@ function sendWords() {
 const kSeatOf = {one: 1, two: 2, any: 0};
 function holders() {
   if (Module._glimtok_seats) {
-    const both = Module._glimtok_seats();
+    const both = Module._glimtok_seats(-2);
     return [both & 3, both >> 2 & 3];
   }
   return {one: [3, 1], two: [1, 3], any: [0, 0]}[link.seat];
@@ -127,7 +127,7 @@ function sync() {
 
 // A guest has come: it has the seat of the invitation and is sent everything afresh.
 export function greet() {
-  if (Module._glimtok_seat_friend) Module._glimtok_seat_friend(kSeatOf[link.seat]);
+  if (Module._glimtok_seats) Module._glimtok_seats(kSeatOf[link.seat]);
   frames.reset();
   logSent = 0;
   stateSent = null;
@@ -142,7 +142,7 @@ export function greet() {
 
 // The guest has gone: its seat is this page's again.
 export function farewell() {
-  if (Module._glimtok_seat_friend) Module._glimtok_seat_friend(-1);
+  if (Module._glimtok_seats) Module._glimtok_seats(0);
 }
 
 // A key of the friend's that its seat does not allow: said on the friend's page.

@@ -62,6 +62,8 @@ class WebHost final : public machine::Host {
   std::optional<char> pointer_key(double x, double y) const;
   // The same, typed as the source's (the person here, or the friend); the key typed.
   std::optional<char> point(double x, double y, session::Source source);
+  // Where a click or a tap types a key now; none once the run has ended.
+  session::PointerTargets pointer_targets() const;
   // The run is over: silent, the last screen presented without the cursor.
   void finish(int exit_code);
 
@@ -76,7 +78,6 @@ class WebHost final : public machine::Host {
 
  private:
   void take(const KeyOutcome& outcome, session::Source source);
-  session::PointerTargets pointer_targets() const;
   // The session's side of the host: a member, not a second base, which would bring the
   // run time's search of class hierarchies into the page.
   struct ForSession final : session::SessionHost {
