@@ -19,19 +19,21 @@ void Session::choose_opponent(std::optional<session::OpponentChoice> choice, std
   chosen_opponent_.reset();
   if (choice) chosen_opponent_.emplace(*choice, seed);
   // Outside a match it holds at once, so that the page shows the seats it gives.
-  if (!in_match_) {
-    if (!chosen_opponent_) {
-      opponent_.reset();
-    } else if (!opponent_ || opponent_->choice() != chosen_opponent_->choice()) {
-      opponent_ = chosen_opponent_;
-    }
+  if (!in_match_) take_chosen_opponent();
+}
+
+void Session::take_chosen_opponent() {
+  // The same choice again keeps the computer's own random numbers going from match to match.
+  if (!chosen_opponent_) {
+    opponent_.reset();
+  } else if (!opponent_ || opponent_->choice() != chosen_opponent_->choice()) {
+    opponent_ = chosen_opponent_;
   }
   update_holders();
 }
 
 void Session::seat_friend(std::optional<Seat> seat) {
   friend_seat_ = seat;
-  holders_ = {};
   update_holders();
 }
 
@@ -111,18 +113,10 @@ void Session::key_wanted(Clock::time_point now) {
   const std::vector<std::string> texts = texts_on_show();
   const session::MatchView match = session::read_match(texts);
   // A choice made during a match waits for the next one, and one made before a
-  // match holds from its first key read on; the same choice again keeps the
-  // computer's own random numbers going from match to match.
+  // match holds from its first key read on.
   const bool match_starts = match.in_match && !in_match_;
   in_match_ = match.in_match;
-  if (!match.in_match || match_starts) {
-    if (!chosen_opponent_) {
-      opponent_.reset();
-    } else if (!opponent_ || opponent_->choice() != chosen_opponent_->choice()) {
-      opponent_ = chosen_opponent_;
-    }
-    update_holders();
-  }
+  if (!match.in_match || match_starts) take_chosen_opponent();
   if (refused_on_ && match.to_move != refused_on_) {
     refused_on_.reset();
     host_.refusal_over();

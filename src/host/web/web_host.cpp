@@ -77,7 +77,6 @@ void WebHost::take(const KeyOutcome& outcome, session::Source source) {
 }
 
 session::PointerTargets WebHost::pointer_targets() const {
-  if (state_ == RunState::Ended) return {};
   return session::pointer_targets(words_.on_show());
 }
 

@@ -147,6 +147,7 @@ class Session {
   void press_script_ctrl_breaks();
   std::optional<Pending> next_pending(Clock::time_point now);
   void let_in(const Pending& key);
+  void take_chosen_opponent();
   void update_holders();
   std::vector<std::string> texts_on_show() const;
 

@@ -62,7 +62,7 @@ class WebHost final : public machine::Host {
   std::optional<char> pointer_key(double x, double y) const;
   // The same, typed as the source's (the person here, or the friend); the key typed.
   std::optional<char> point(double x, double y, session::Source source);
-  // Where a click or a tap types a key now; none once the run has ended.
+  // Where a click or a tap types a key now.
   session::PointerTargets pointer_targets() const;
   // The run is over: silent, the last screen presented without the cursor.
   void finish(int exit_code);
