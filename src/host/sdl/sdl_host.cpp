@@ -367,8 +367,11 @@ void SdlHost::present_if_needed(Clock::time_point now) {
 }
 
 void SdlHost::wait_for_key() {
-  clock_.waited_for_key();
   session_.key_wanted(Clock::now());
+  // A key typed while the program was busy is read at once, as from the PC's buffer:
+  // the program did not wait for it, and its clock goes on as it was.
+  if (session_.offer(Clock::now())) return;
+  clock_.waited_for_key();
   for (;;) {
     // The picture first: the window's events can take SDL many round trips to
     // the display server (as the first ones do), and a key that comes with

@@ -222,10 +222,13 @@ void WebHost::present_cursor() {
 }
 
 void WebHost::wait_for_key() {
+  session_.key_wanted(Clock::now());
+  // A key typed while the program was busy (or a script's next) is read at once, as from
+  // the PC's buffer: the program did not wait for it, and its clock goes on as it was.
+  if (session_.offer(Clock::now())) return;
   speaker_work_ = {};
   clock_.waited_for_key();
   speaker_.hold_open();
-  session_.key_wanted(Clock::now());
   for (;;) {
     if (session_.offer(Clock::now())) break;
     present_if_needed();
