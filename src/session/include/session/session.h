@@ -115,13 +115,11 @@ class Session {
   // The recording's keys whose time has come, as far as the buffer takes them.
   void take_due_keys(Clock::time_point now);
 
-  // The program waits for a key: the computer plans its move on its turn. (This and
-  // offer stay out of the host's wait, which the page's build instruments for
-  // suspending: inlined there, their code would be instrumented too.)
-  [[gnu::noinline]] void key_wanted(Clock::time_point now);
+  // The program waits for a key: the computer plans its move on its turn.
+  void key_wanted(Clock::time_point now);
   // Lets the next key that may reach the program into the buffer; a refused one is
   // told and dropped. Whether the buffer holds a key (or Ctrl+Break waits).
-  [[gnu::noinline]] bool offer(Clock::time_point now);
+  bool offer(Clock::time_point now);
   // When something comes without an event: a recording's next key (while there is
   // room for it), the computer's key.
   std::optional<Clock::time_point> next_due() const;
