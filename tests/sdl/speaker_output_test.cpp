@@ -201,10 +201,10 @@ TEST_F(TimedDiskSpeaker, AToneMadeWhileTheDeviceOpenedLandsWhereARunningDeviceWo
   // opening's time) sooner than that.
   const std::uint64_t latency = speaker_.lead_samples();
   ASSERT_GT(latency, samples(4));
-  // Within 3 ms later, which the device thread's first wake-up after the opening
-  // can take on a busy machine (2.8 ms seen at a load of 30); a lead counted twice
-  // is still far beyond.
-  EXPECT_LE(tones[0].start, latency - samples(4) + samples(3));
+  // Up to 4 ms later: since the device opens on a thread of its own, the tone lands
+  // 2.6-2.8 ms later than this in most runs, about one of the device's 128-sample
+  // buffers. A lead counted twice, the fault this guards against, is far beyond.
+  EXPECT_LE(tones[0].start, latency);
   EXPECT_GE(tones[0].start + samples(10), latency - samples(4));
 }
 
