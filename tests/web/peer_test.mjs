@@ -98,8 +98,8 @@ function twoHoursLater() {
 
 const settled = () => ['waiting', 'ended'].includes(window.glimtok && window.glimtok.state);
 
-async function openPage(browser, url, extra) {
-  const context = await browser.newContext(kDesktop);
+async function openPage(browser, url, extra, screen = kDesktop) {
+  const context = await browser.newContext(screen);
   // Chromium offers a page only its default route's address, unless the page
   // may use a microphone or camera: then every interface, loopback too (with
   // the switch below). Nothing is captured.
@@ -715,6 +715,158 @@ async function matchOnTheLink(browser, url, faults, figures) {
   for (const page of [host, guest]) await page.context.close();
 }
 
+const kPhone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true,
+                isMobile: true};
+
+// Two pages joined, the guest's on a phone when `phone`; the guest at `seat`.
+async function joinedPair(browser, url, seat, phone) {
+  const host = await openPage(browser, url);
+  const guest = await openPage(browser, url, undefined, phone ? kPhone : kDesktop);
+  for (const page of [host, guest]) await page.waitForFunction(settled, null, {timeout: 10000});
+  const code = await host.evaluate((given) => glimtok.invite({seat: given}), seat);
+  const answer = await guest.evaluate((given) => glimtok.join(given), code);
+  await host.evaluate((given) => glimtok.accept(given), answer);
+  await guest.waitForFunction(() => glimtok.peer === 'connected', null, {timeout: 5000});
+  return [host, guest];
+}
+
+// The centre of circle `letter` on `page`'s screen in CSS pixels, from the host's targets.
+async function circleCentre(host, page, letter) {
+  const target = await host.evaluate((key) => {
+    const at = Module._glimtok_pointer_targets() >> 2;
+    for (let i = 0; i < HEAP32[at]; ++i) {
+      const [code, left, top, width, height] = HEAP32.subarray(at + 1 + 6 * i, at + 6 + 6 * i);
+      if (code === key.charCodeAt(0)) return [left + width / 2, top + height / 2];
+    }
+    return null;
+  }, letter);
+  if (!target) return null;
+  return page.evaluate(([x, y]) => {
+    const screen = document.getElementById('screen');
+    const box = screen.getBoundingClientRect();
+    return [box.left + x / screen.width * box.width, box.top + y / screen.height * box.height];
+  }, target);
+}
+
+// A friend on a phone plays a whole match, Player Two, by taps on its touch keys and on
+// the circles; the host plays Player One with its keys. At every step the guest's screen,
+// its words and what its live region announced are the host's.
+async function phoneGuest(browser, url, faults) {
+  const [host, guest] = await joinedPair(browser, url, 'two', true);
+  await guest.tap('#commands button[data-key="1"]');
+  let typed = '1';
+  await shows(host, 'the host', typed, faults);
+  const moves = [...'onmlkjihgfedcba'];
+  let shaded = null;
+  for (const [i, letter] of moves.entries()) {
+    if (i % 2 === 0) {
+      await host.keyboard.press(letter);
+    } else if (i % 4 === 1) {
+      await guest.tap(`#keys button[data-key="${letter}"]`);
+    } else {
+      const centre = await circleCentre(host, guest, letter);
+      if (!centre) {
+        faults.push(`no target for circle ${letter} on the guest`);
+        break;
+      }
+      await guest.touchscreen.tap(centre[0], centre[1]);
+      shaded = centre;
+    }
+    typed += letter;
+    await shows(host, 'the host', typed, faults);
+    await shows(guest, 'the phone guest', typed, faults);
+    if (i === 3) {
+      // A tap on the circle just shaded, on the host's turn or its own, types nothing.
+      const before = await host.evaluate(() => Array.from(glimtok.picture().pixels).join(''));
+      await guest.touchscreen.tap(shaded[0], shaded[1]);
+      await host.waitForTimeout(300);
+      if (before !== await host.evaluate(() => Array.from(glimtok.picture().pixels).join(''))) {
+        faults.push('a tap on a shaded circle on the phone guest typed a key');
+      }
+    }
+    await guest.waitForFunction((want) => glimtok.said().join('\n') === want,
+                                (await host.evaluate(() => glimtok.said())).join('\n'),
+                                {timeout: 2000}).catch(() => {});
+    const [here, there] = [await saying(host), await saying(guest)];
+    if (here !== there || !JSON.parse(there).announced) {
+      faults.push(`after "${typed}" the host says ${here}, the phone guest ${there}`);
+      break;
+    }
+  }
+  for (const page of [host, guest]) {
+    if (page.errors.length) faults.push(`page errors: ${page.errors.join('; ')}`);
+    await page.context.close();
+  }
+}
+
+// Seats between pages. The guest at Player Two: its letter on Player One's turn changes
+// neither picture and is refused in words on the guest's page; the host's letter on Player
+// Two's turn likewise on the host's. With the seat "any" both move for either seat.
+async function seatsBetweenPages(browser, url, faults) {
+  const pictureOf = (page) => page.evaluate(() => Array.from(glimtok.picture().pixels).join(''));
+  const statusOf = (page) => page.evaluate(() => ['#status', '#peer [role=status]']
+      .map((where) => document.querySelector(where)?.textContent || '').join(' '));
+  let [host, guest] = await joinedPair(browser, url, 'two', false);
+  if (!/you play Player Two/.test(await statusOf(guest)) ||
+      !/you play Player One, your friend plays Player Two/.test(await statusOf(host))) {
+    faults.push(`the seats said: host "${await statusOf(host)}", guest "${await statusOf(guest)}"`);
+  }
+  await host.keyboard.press('1');
+  await shows(guest, 'the guest', '1', faults);
+  for (const [page, other, key, seat, typed] of [[guest, host, 'e', 'One', '1'],
+                                                  [host, guest, 'd', 'Two', '1a']]) {
+    if (typed === '1a') {
+      await host.keyboard.press('a');
+      await shows(guest, 'the guest', typed, faults);
+    }
+    const before = [await pictureOf(page), await pictureOf(other)];
+    await page.keyboard.press(key);
+    try {
+      await page.waitForFunction((sentence) => ['#status', '#peer [role=status]'].some(
+          (where) => document.querySelector(where)?.textContent.includes(sentence)),
+                                 `It is your friend's turn: your friend plays Player ${seat}.`, {timeout: 2000});
+    } catch (error) {
+      faults.push(`a letter on Player ${seat}'s turn is not refused there: ` +
+                  `"${await statusOf(page)}"`);
+    }
+    await page.waitForTimeout(300);
+    if (before[0] !== await pictureOf(page) || before[1] !== await pictureOf(other)) {
+      faults.push(`a letter on Player ${seat}'s turn from the page that does not hold it moved`);
+    }
+  }
+  // The computer chosen for the friend's seat: the computer's seat holds, and both pages
+  // say so.
+  for (const page of [host, guest]) await page.context.close();
+  [host, guest] = await joinedPair(browser, url, 'two', false);
+  await host.selectOption('#opponent-level', 'casual');
+  await host.selectOption('#opponent-seat', 'two');
+  try {
+    await host.waitForFunction(() => /the computer plays Player Two.*The computer keeps its seat/
+        .test(document.querySelector('#peer [role=status]').textContent), null, {timeout: 3000});
+    await guest.waitForFunction(() => /the computer plays Player Two/
+        .test(document.querySelector('#peer [role=status]').textContent), null, {timeout: 3000});
+  } catch (error) {
+    faults.push(`the computer at the friend's seat: host "${await statusOf(host)}", guest ` +
+                `"${await statusOf(guest)}"`);
+  }
+  for (const page of [host, guest]) await page.context.close();
+  [host, guest] = await joinedPair(browser, url, 'any', false);
+  if (!/both play both seats/.test(await statusOf(guest))) {
+    faults.push(`seat "any": the guest says "${await statusOf(guest)}"`);
+  }
+  let typed = '';
+  for (const [page, key] of [[host, '1'], [host, 'o'], [host, 'n'], [guest, 'm'], [guest, 'l']]) {
+    await page.keyboard.press(key);
+    typed += key;
+    await shows(host, 'the host, both seats shared', typed, faults);
+  }
+  await shows(guest, 'the guest, both seats shared', typed, faults);
+  for (const page of [host, guest]) {
+    if (page.errors.length) faults.push(`page errors: ${page.errors.join('; ')}`);
+    await page.context.close();
+  }
+}
+
 // Every piece of sound that a page hands to Web Audio, on a clock of our own at `rate`:
 // whether it loops, and its samples.
 function recordSamples(rate) {
@@ -824,6 +976,9 @@ async function main() {
     await withinLimit('a match on the link', faults,
                       () => matchOnTheLink(browser, url, faults, figures));
     await withinLimit('the same sound', faults, () => sameSound(browser, url, faults));
+    await withinLimit('seats between pages', faults,
+                      () => seatsBetweenPages(browser, url, faults));
+    await withinLimit('a phone guest', faults, () => phoneGuest(browser, url, faults));
   } catch (error) {
     faults.push(error.message.split('\n')[0]);
   } finally {
