@@ -79,7 +79,10 @@ Capture captured_audio(const std::string& path) {
   const std::string bytes = ReadFile(path);
   Capture capture;
   capture.stream.resize(bytes.size() / 2);
-  std::memcpy(capture.stream.data(), bytes.data(), capture.stream.size() * 2);
+  // A muted game opens no device, and its driver writes no file: nothing to copy.
+  if (!capture.stream.empty()) {
+    std::memcpy(capture.stream.data(), bytes.data(), capture.stream.size() * 2);
+  }
   for (const auto& run : glimtok::testing::runs_of(capture.stream)) {
     if (run.sounding || !capture.runs.empty()) capture.runs.push_back(run);
   }
