@@ -1,9 +1,9 @@
 #include "console/console.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 
+#include "bytes/digits.h"
 #include "bytes/fnv1a.h"
 #include "console/program_exit.h"
 
@@ -32,10 +32,8 @@ std::string runtime_error_place(const StatementPlace& where) {
     file.remove_prefix(slash + 1);
   }
   const std::uint32_t hash = bytes::fnv1a(file);
-  std::array<char, 16> text{};
-  std::snprintf(text.data(), text.size(), "%04X:%04X", (hash ^ (hash >> 16)) & 0xFFFF,
-                where.line & 0xFFFF);
-  return text.data();
+  return bytes::padded_digits((hash ^ (hash >> 16)) & 0xFFFF, 16, 4) + ":" +
+         bytes::padded_digits(where.line & 0xFFFF, 16, 4);
 }
 
 std::uint8_t Console::read_key() {
@@ -163,10 +161,9 @@ bool Console::emit(Stream stream, std::string_view text) {
 }
 
 void Console::runtime_error(int number, StatementPlace where) {
-  std::array<char, 64> line{};
-  std::snprintf(line.data(), line.size(), "Runtime error %03d at %s.", number,
-                runtime_error_place(where).c_str());
-  write_failure_line(line.data());
+  write_failure_line("Runtime error " +
+                     bytes::padded_digits(static_cast<std::uint32_t>(number), 10, 3) + " at " +
+                     runtime_error_place(where) + ".");
   halt(number);
 }
 

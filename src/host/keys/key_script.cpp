@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <limits>
 
+#include "bytes/digits.h"
 #include "host/keys/compact_key_script.h"
 #include "host/keys/key_names.h"
 #include "machine/bios_keys.h"
@@ -62,9 +62,7 @@ std::optional<BiosKey> named_key(std::string_view text) {
 }
 
 std::string describe_character(unsigned char c) {
-  std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(), "character 0x%02X is not a printable key", c);
-  return text.data();
+  return "character 0x" + bytes::padded_digits(c, 16, 2) + " is not a printable key";
 }
 
 // The error at 0-based offset `at`, with its line and column.
