@@ -169,7 +169,7 @@ bool Session::offer(Clock::time_point now) {
 
 void Session::let_in(const Pending& key) {
   if (!machine_.keyboard.push(key.key)) return;
-  let_in_.push_back({key.key, key.pressed});
+  let_in_.push_back({key.key, key.source, key.pressed});
   host_.key_let_in(key.key);
 }
 
@@ -183,16 +183,17 @@ std::optional<Session::Clock::time_point> Session::next_due() const {
   return due;
 }
 
-void Session::key_read() {
+std::optional<Source> Session::key_read() {
   press_script_ctrl_breaks();
   // Only a read that took a key from the buffer, not the second read of a key
   // without a character.
-  if (machine_.keyboard.size() >= let_in_.size()) return;
+  if (machine_.keyboard.size() >= let_in_.size()) return std::nullopt;
   // A key read: the computer's next move is planned afresh at the next wait.
   planned_.reset();
   const LetIn read = let_in_.front();
   let_in_.pop_front();
   if (recorder_) recorder_->key({read.key}, read.pressed);
+  return read.source;
 }
 
 void Session::end_recording() {

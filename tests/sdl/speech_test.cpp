@@ -416,11 +416,14 @@ TEST_P(TimedSpeechNotAnswered, LeavesTheWindowAndItsKeysAsTheyAreAndSaysSoOnce) 
   if (elapsed_time_checked()) {
     EXPECT_LT(up - game.execed(), kWindowWithin);
   }
-  // Past the second that a command may take: speech has fallen silent by now.
+  // A key of the person's, whose cancel the dispatcher must answer too; then past the
+  // second that a command may take: speech has fallen silent by now.
+  RunCommand({{"xdotool", "key", "--window", window, "1"}, display.environment()});
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(game.standard_error(), c.line);
   const auto pressed = std::chrono::steady_clock::now();
-  RunCommand({{"xdotool", "key", "--window", window, "x"}, display.environment()});
+  RunCommand({{"xdotool", "key", "--window", window, "--delay", "300", "x", "x"},
+              display.environment()});
   ExpectFarewellSoonAfter(game, pressed);
   EXPECT_EQ(game.standard_error(), c.line);
   EXPECT_GE(dispatcher.connections(), 1);
@@ -437,40 +440,98 @@ INSTANTIATE_TEST_SUITE_P(
                                      "glimtok: no speech: speech-dispatcher stopped answering\n"}),
     [](const auto& info) { return info.param.name; });
 
-// Each key cuts off what is still being said (a synthesizer takes seconds over the
-// title, the keys come 400 ms apart): a cancel comes after each text and before the next.
-class TimedSpeechCutOff : public TimedSpeechNotAnswered {};
+// Each key of the person's cuts off what is still being said (a synthesizer takes
+// seconds over the title, the keys come 400 ms apart): a cancel comes after each text
+// and before the next; the computer's move is told after the person's, uncut.
+class TimedSpeechCutOff : public TimedSpeechNotAnswered {
+ protected:
+  // Waits up to 10 s for the dispatcher to have been given `count` texts.
+  static std::vector<std::string> HeardTexts(const MadeDispatcher& dispatcher, std::size_t count) {
+    std::vector<std::string> heard;
+    for (int i = 0; i < 500; ++i) {
+      heard = dispatcher.heard();
+      if (std::count_if(heard.begin(), heard.end(), [](const std::string& what) {
+            return what.starts_with("SPEAK");
+          }) >= static_cast<std::ptrdiff_t>(count)) {
+        break;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return heard;
+  }
+  // A key cancels even when it makes nothing appear, so cancels may come in a row; and
+  // the first text may have a cancel before it, of nothing.
+  static std::vector<std::string> WithoutRepeatedCancels(std::vector<std::string> heard) {
+    heard.erase(std::unique(heard.begin(), heard.end(),
+                            [](const std::string& a, const std::string& b) {
+                              return a == "CANCEL" && b == "CANCEL";
+                            }),
+                heard.end());
+    if (!heard.empty() && heard.front() == "CANCEL") heard.erase(heard.begin());
+    return heard;
+  }
+  // The window's keys, typed by the display as a person's are.
+  static void Press(const VirtualDisplay& display, const std::string& window,
+                    std::vector<std::string> keys) {
+    keys.insert(keys.begin(), {"xdotool", "key", "--window", window});
+    RunCommand({keys, display.environment()});
+  }
+  const std::string title =
+      "SPEAK Glim-Tok Version 2.0 A Game of Nim for Two <x> Exit to DOS <1> Two Player Mode "
+      "<2> Kwedits `n` Tanks <3> Dumb Mode (Practice)";
+  const std::string match =
+      "SPEAK Two Player Mode A B C Player One D E F G H I J K L M N O Press <x> to Exit Two "
+      "Player Mode";
+};
 
 TEST_F(TimedSpeechCutOff, ByEachKeyBeforeTheNextTextIsGiven) {
   MadeDispatcher dispatcher(socket(), Answers::All);
   VirtualDisplay display(1024, 768);
-  const fs::path keys = folder.path() / "keys";
-  std::ofstream(keys) << "{Wait 400}1{Wait 400}a{Wait 400}d{Wait 400}x{Wait 400}x";
-  const Finished run =
-      RunCommand({{GLIMTOK_PROGRAM, "--speak", "--mute", "--quit-at-end", "--watch", keys.string()},
-                  SpeakingTo(display, dispatcher)},
-                 30s);
-  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
-  EXPECT_EQ(run.standard_error, "");
-  // A key that makes nothing appear cancels too, so cancels may come in a row; and the
-  // first text may have a cancel before it, of nothing.
-  std::vector<std::string> heard = dispatcher.heard();
-  heard.erase(std::unique(heard.begin(), heard.end(),
-                          [](const std::string& a, const std::string& b) {
-                            return a == "CANCEL" && b == "CANCEL";
-                          }),
-              heard.end());
-  if (!heard.empty() && heard.front() == "CANCEL") heard.erase(heard.begin());
+  ChildProcess game(
+      {{GLIMTOK_PROGRAM, "--speak", "--mute", "--quit-at-end"}, SpeakingTo(display, dispatcher)});
+  const std::string window = display.find_window({"--name", "Glim-Tok"}, 10s);
+  ASSERT_FALSE(window.empty()) << game.standard_error();
+  RunCommand({{"xdotool", "windowfocus", "--sync", window}, display.environment()});
+  HeardTexts(dispatcher, 1);
+  Press(display, window, {"--delay", "400", "1", "a", "d", "x", "x"});
+  const auto exit = game.wait(20s);
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->code, 0) << game.standard_error();
+  EXPECT_EQ(game.standard_error(), "");
+  std::vector<std::string> heard = WithoutRepeatedCancels(dispatcher.heard());
   if (heard.size() > 9) heard.resize(9);
-  const std::string title =
-      "SPEAK Glim-Tok Version 2.0 A Game of Nim for Two <x> Exit to DOS <1> Two Player Mode "
-      "<2> Kwedits `n` Tanks <3> Dumb Mode (Practice)";
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{
+                title, "CANCEL", match, "CANCEL", "SPEAK Player One shades A to C. Player Two.",
+                "CANCEL", "SPEAK Player Two shades D to H. Player One.", "CANCEL", title}));
+}
+
+// The computer's key is no key of the person's: its move sentence follows the person's
+// whole, with no cancel between them.
+TEST_F(TimedSpeechCutOff, NeverByTheComputersKey) {
+  MadeDispatcher dispatcher(socket(), Answers::All);
+  VirtualDisplay display(1024, 768);
+  ChildProcess game(
+      {{GLIMTOK_PROGRAM, "--speak", "--mute", "--quit-at-end", "--opponent", "two:perfect"},
+       SpeakingTo(display, dispatcher)});
+  const std::string window = display.find_window({"--name", "Glim-Tok"}, 10s);
+  ASSERT_FALSE(window.empty()) << game.standard_error();
+  RunCommand({{"xdotool", "windowfocus", "--sync", window}, display.environment()});
+  HeardTexts(dispatcher, 1);
+  Press(display, window, {"1"});
+  HeardTexts(dispatcher, 2);
+  Press(display, window, {"c"});
+  // The computer's pause is 0.6 to 1 s.
+  HeardTexts(dispatcher, 4);
+  Press(display, window, {"--delay", "300", "x", "x"});
+  const auto exit = game.wait(20s);
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->code, 0) << game.standard_error();
+  std::vector<std::string> heard = WithoutRepeatedCancels(dispatcher.heard());
+  if (heard.size() > 8) heard.resize(8);
   EXPECT_EQ(heard, (std::vector<std::string>{
-                       title, "CANCEL",
-                       "SPEAK Two Player Mode A B C Player One D E F G H I J K L M N O Press <x> "
-                       "to Exit Two Player Mode",
-                       "CANCEL", "SPEAK Player One shades A to C. Player Two.", "CANCEL",
-                       "SPEAK Player Two shades D to H. Player One.", "CANCEL", title}));
+                       title, "CANCEL", match, "CANCEL", "SPEAK Player One shades C. Player Two.",
+                       "SPEAK Player Two shades H. Player One.", "CANCEL", title}));
 }
 
 // A dispatcher that never answers the handshake holds no stop signal back.

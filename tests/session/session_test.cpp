@@ -149,7 +149,8 @@ TEST(Session, ALetterInTheComputersPauseIsRefusedAndToldAndTheComputerMoves) {
   EXPECT_GE(letter, 'a');
   EXPECT_LE(letter, 'o');
   EXPECT_NE(letter, 'o') << "the refused key went in";
-  session.key_read();
+  // Its key is no key of the person's, which the window's speech must know.
+  EXPECT_EQ(session.key_read(), Source::Computer);
   EXPECT_EQ(keys.text, std::string(1, letter));
   EXPECT_EQ(keys.times, std::vector{*due});
 
@@ -169,7 +170,7 @@ TEST(Session, AKeyThatNamesNoCircleInTheComputersPauseIsReadAndItsMoveIsPlannedA
   session.type(typed('5').key, Source::Keyboard, kStart + milliseconds(75));
   ASSERT_TRUE(session.offer(kStart + milliseconds(75)));
   EXPECT_EQ(host.machine.keyboard.pop()->character, '5');
-  session.key_read();
+  EXPECT_EQ(session.key_read(), Source::Keyboard);
   EXPECT_EQ(session.next_due(), std::nullopt);
   EXPECT_TRUE(told.sentences.empty());
 }

@@ -300,8 +300,8 @@ std::optional<SdlHost::Clock::time_point> SdlHost::next_wake(Clock::time_point n
 }
 
 void SdlHost::key_read() {
-  session_.key_read();
-  if (speech_) speech_->hush();
+  // What the person does cuts speech short; the computer's move is told after theirs.
+  if (session_.key_read() == session::Source::Keyboard && speech_) speech_->hush();
 }
 
 void SdlHost::start_speech() {
@@ -314,7 +314,7 @@ void SdlHost::speak_changes() {
 }
 
 void SdlHost::tell(const std::string& sentence) {
-  if (speech_) speech_->say(sentence);
+  if (speech_) speech_->say_next(sentence);
 }
 
 void SdlHost::read_screen() {

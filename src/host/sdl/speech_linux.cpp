@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -83,9 +84,12 @@ struct Speech::Line {
   std::function<void(const std::string&)> silenced;
   std::mutex mutex;
   std::condition_variable changed;
-  // Asked for and not yet done: only the newest text matters, since each cuts off the one before.
+  // Asked for and not yet done: a cut drops the texts asked before it, and those
+  // after it are said in turn. A few at most: more would be said long after their
+  // screen, so the oldest go.
+  static constexpr std::size_t kMostWaiting = 8;
   bool cancel_asked = false;
-  std::optional<std::string> text_asked;
+  std::deque<std::string> texts_asked;
   // Since when the dispatcher has been given a command that it has not answered.
   std::optional<Clock::time_point> waiting_since;
   bool silent = false;
@@ -100,7 +104,7 @@ struct Speech::Line {
   void fall_silent(std::unique_lock<std::mutex>& lock, const std::string& why) {
     if (silent) return;
     silent = true;
-    text_asked.reset();
+    texts_asked.clear();
     cancel_asked = false;
     const bool say_why = !abandoned;
     lock.unlock();
@@ -126,14 +130,19 @@ void speak(const std::shared_ptr<Speech::Line>& line) {
   if (refused) line->fall_silent(lock, *refused);
   for (;;) {
     line->changed.wait(lock, [&] {
-      return line->silent || line->ending || line->cancel_asked || line->text_asked;
+      return line->silent || line->ending || line->cancel_asked || !line->texts_asked.empty();
     });
-    if (line->silent || (line->ending && !line->cancel_asked && !line->text_asked)) break;
+    if (line->silent || (line->ending && !line->cancel_asked && line->texts_asked.empty())) break;
     const bool cancel = std::exchange(line->cancel_asked, false);
-    const std::optional<std::string> text = std::exchange(line->text_asked, std::nullopt);
+    std::optional<std::string> text;
+    if (!line->texts_asked.empty()) {
+      text = std::move(line->texts_asked.front());
+      line->texts_asked.pop_front();
+    }
     line->waiting_since = Clock::now();
     line->changed.notify_all();
     lock.unlock();
+    // The dispatcher queues texts of one priority, so each follows the one before.
     const bool answered = (!cancel || client.cancel()) && (!text || client.say(*text));
     lock.lock();
     line->waiting_since.reset();
@@ -184,10 +193,15 @@ Speech::~Speech() {
 }
 
 void Speech::say(std::string_view text) {
+  hush();
+  say_next(text);
+}
+
+void Speech::say_next(std::string_view text) {
   const std::lock_guard lock(line_->mutex);
   if (line_->silent) return;
-  line_->cancel_asked = true;
-  line_->text_asked = std::string(text);
+  if (line_->texts_asked.size() == Line::kMostWaiting) line_->texts_asked.pop_front();
+  line_->texts_asked.emplace_back(text);
   line_->changed.notify_all();
 }
 
@@ -195,7 +209,7 @@ void Speech::hush() {
   const std::lock_guard lock(line_->mutex);
   if (line_->silent) return;
   line_->cancel_asked = true;
-  line_->text_asked.reset();
+  line_->texts_asked.clear();
   line_->changed.notify_all();
 }
 

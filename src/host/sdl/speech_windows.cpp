@@ -61,6 +61,12 @@ void Speech::say(std::string_view text) {
   line_->voice->Speak(words.c_str(), SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, nullptr);
 }
 
+void Speech::say_next(std::string_view text) {
+  if (line_->voice == nullptr) return;
+  const std::wstring words = wide_of(text);
+  line_->voice->Speak(words.c_str(), SPF_ASYNC | SPF_IS_NOT_XML, nullptr);
+}
+
 void Speech::hush() {
   if (line_->voice == nullptr) return;
   line_->voice->Speak(nullptr, SPF_ASYNC | SPF_PURGEBEFORESPEAK, nullptr);

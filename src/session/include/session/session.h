@@ -123,8 +123,9 @@ class Session {
   // When something comes without an event: a recording's next key (while there is
   // room for it), the computer's key.
   std::optional<Clock::time_point> next_due() const;
-  // The program has read a key (or the second half of one without a character).
-  void key_read();
+  // The program has read a key (or the second half of one without a character): where
+  // the key came from, nothing for that second half.
+  std::optional<Source> key_read();
   // The recording is complete.
   void end_recording();
 
@@ -169,6 +170,7 @@ class Session {
   // recorder which key it took.
   struct LetIn {
     machine::BiosKey key;
+    Source source;
     Clock::time_point pressed;
   };
   Queue<LetIn, machine::KeyBuffer::kCapacity> let_in_;

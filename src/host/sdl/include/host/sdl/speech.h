@@ -27,7 +27,9 @@ class Speech {
 
   // Says the text, cutting off what is still being said, as a screen reader does.
   void say(std::string_view text);
-  // A key came: what is still being said stops.
+  // Says the text after what is being said: the computer's move follows the person's.
+  void say_next(std::string_view text);
+  // A key of the person's came: what is still being said stops.
   void hush();
 
   struct Line;
