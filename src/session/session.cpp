@@ -110,7 +110,9 @@ void Session::take_due_keys(Clock::time_point now) {
 }
 
 void Session::key_wanted(Clock::time_point now) {
-  const std::vector<std::string> texts = texts_on_show();
+  std::vector<words::SaidText> said = host_.texts_on_show();
+  const std::vector<std::string> texts = words::words_of(said);
+  if (telling_) tell(std::move(said));
   const session::MatchView match = session::read_match(texts);
   // A choice made during a match waits for the next one, and one made before a
   // match holds from its first key read on.
@@ -208,7 +210,17 @@ void Session::end_recording() {
 }
 
 void Session::shown() {
-  const std::string sentence = told_.tell(host_.texts_on_show());
+  telling_ = true;
+  tell(host_.texts_on_show());
+}
+
+void Session::read_out() {
+  telling_ = true;
+  told_.read_out(host_.texts_on_show());
+}
+
+void Session::tell(std::vector<words::SaidText> now) {
+  const std::string sentence = told_.tell(std::move(now));
   if (!sentence.empty()) host_.tell(sentence);
 }
 

@@ -1,7 +1,8 @@
 // The session's keys: one at a time into the buffer as the program waits, a
 // watched recording's kept through a full buffer, the person's dropped beyond
 // it as on the PC; the computer's move after its pause, with a letter typed in
-// it refused and told, and only the keys read recorded.
+// it refused and told, and only the keys read recorded; every move told, also
+// when several keys are read between two pictures.
 
 #include "session/session.h"
 
@@ -219,6 +220,39 @@ TEST(Session, AScriptsKeysComeAsTheProgramReadsThemAndItsCtrlBreakAtOnce) {
   session.key_read();
   // The key before it is read: Ctrl+Break is pressed for the program to meet next.
   EXPECT_TRUE(host.machine.ctrl_break);
+}
+
+// A host that shows its screens to a listener, and what it was told.
+struct Listener final : SessionHost {
+  std::vector<words::SaidText> texts_on_show() const override {
+    return testing::RunScript(screen).final_screen.said;
+  }
+  void refused(const Refusal& /*refusal*/, Source /*source*/) override {}
+  void tell(const std::string& sentence) override { told.push_back(sentence); }
+
+  std::string screen;
+  std::vector<std::string> told;
+};
+
+// 1 and d read between two pictures, as keys typed in one frame are: the move is told
+// whole at the key wait after it, where the picture alone would tell only whose turn it is.
+TEST(Session, KeysReadBetweenTwoPicturesAreEachToldAtTheNextKeyWait) {
+  testing::RecordingHost host;
+  Listener listener;
+  Session session(host.machine, listener);
+  session.key_wanted(kStart);
+  EXPECT_TRUE(listener.told.empty()) << "told before the host showed anything";
+  session.shown();
+  ASSERT_EQ(listener.told.size(), 1u);
+  EXPECT_TRUE(listener.told[0].starts_with("Glim-Tok")) << listener.told[0];
+  for (const char* screen : {"1", "1d"}) {
+    listener.screen = screen;
+    session.key_wanted(kStart);
+  }
+  session.shown();
+  ASSERT_EQ(listener.told.size(), 3u);
+  EXPECT_TRUE(listener.told[1].starts_with("Two Player Mode")) << listener.told[1];
+  EXPECT_EQ(listener.told[2], "Player One shades D to H. Player Two.");
 }
 
 TEST(WatchedRecording, TypesEachKeyAtItsTimeFromTheOneBeforesDueTime) {

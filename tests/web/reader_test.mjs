@@ -2,7 +2,8 @@
 // The page for a player with a screen reader, in Debian's Chromium through the
 // DevTools protocol's Accessibility domain: the tree holds what the screen says
 // and the live region announces what changed after each key (a move: who moved,
-// which circles, whose turn); the canvas is
+// which circles, whose turn; every move in order when keys come faster than
+// pictures); the canvas is
 // labelled and has the focus at load, and every control has a name.
 //
 // Usage: reader_test.mjs --site DIR [--chromium PATH]
@@ -155,6 +156,23 @@ async function check(browser, url, faults) {
   now = await said();
   if (now.announced !== 'Player One shades D to H. Player Two.') {
     faults.push(`after 1d the page announced "${now.announced}"`);
+  }
+  // Keys typed faster than the pictures are shown (a script's, read one after the other):
+  // every change told in order, each announcement heard, the move whole at the end.
+  await page.evaluate(() => {
+    const live = document.getElementById('announced');
+    window.heard = [];
+    new MutationObserver(() => heard.push(live.textContent.trim()))
+        .observe(live, {childList: true, characterData: true, subtree: true});
+    glimtok.type('x1d');
+  });
+  await page.waitForFunction(() => heard.join(' ').includes('Player Two.'), null,
+                             {timeout: 5000}).catch(() => {});
+  await page.waitForFunction(settled, null, {timeout: 10000});
+  const heard = (await page.evaluate(() => heard)).join(' ');
+  if (!heard.startsWith('Glim-Tok') || !heard.includes(' Two Player Mode ') ||
+      !heard.endsWith(' Player One shades D to H. Player Two.')) {
+    faults.push(`after x1d typed at once the page announced "${heard}"`);
   }
   for (const error of errors) faults.push(`page error: ${error}`);
   await context.close();

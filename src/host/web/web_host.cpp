@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <string>
+
 #include "host/sound/speaker_log.h"
 #include "host/web/key_translator.h"
 #include "machine/bios_keys.h"
@@ -106,6 +108,11 @@ void WebHost::ForSession::refusal_over() {
   page_refused("", 0);
 }
 
+void WebHost::ForSession::tell(const std::string& sentence) {
+  if (!host.told_.empty()) host.told_ += ' ';
+  host.told_ += sentence;
+}
+
 void WebHost::ForSession::key_let_in(machine::BiosKey key) {
   page_key(key.scan_code << 8 | key.character);
 }
@@ -160,19 +167,23 @@ void WebHost::present_if_needed() {
     machine::render_picture_into(machine_.video, false, picture_);
     present_picture();
     tell_words();
+  } else if (!told_.empty()) {
+    tell_words();
   }
   present_cursor();
 }
 
 // What the screen says goes to the page with its picture: every line, for the copy that a
-// screen reader walks, and what changed since the page was last told, to be announced.
+// screen reader walks, and what the session told since the page was last told (every move
+// since, in order), to be announced.
 void WebHost::tell_words() {
+  session_.shown();
   std::vector<words::SaidText> now = words_.on_show();
-  if (now == shown_) return;
-  const std::string sentence = told_.tell(now);
+  if (now == shown_ && told_.empty()) return;
   std::string lines;
   for (const std::string& line : words::said_lines(now)) lines += line + '\n';
-  page_said(lines.c_str(), sentence.c_str());
+  page_said(lines.c_str(), told_.c_str());
+  told_.clear();
   shown_ = std::move(now);
 }
 

@@ -130,10 +130,13 @@ class Session {
   void end_recording();
 
   // The screen was shown: what changed since it was last told goes to the listener,
-  // a move once it is whole.
+  // a move once it is whole. From the first, what changed is also told each time the
+  // program waits for a key, where every move is whole: keys typed faster than the
+  // pictures are shown are each told, in order. A host that shows nothing to a
+  // listener (the replay tool) is spared the telling.
   void shown();
   // The whole screen was read out: what follows is told from it.
-  void read_out() { told_.read_out(host_.texts_on_show()); }
+  void read_out();
 
  private:
   struct Pending {
@@ -149,6 +152,7 @@ class Session {
   void take_chosen_opponent();
   void update_holders();
   std::vector<std::string> texts_on_show() const;
+  void tell(std::vector<words::SaidText> now);
 
   machine::Machine& machine_;
   SessionHost& host_;
@@ -177,6 +181,7 @@ class Session {
   std::unique_ptr<KeyRecorder> recorder_;
   std::unique_ptr<TimedKeys> playback_;
   MovesTold told_;
+  bool telling_ = false;
   // When Ctrl+Break was first pressed, in ticks of Clock; 0 for not yet.
   std::atomic<Clock::rep> break_pressed_{0};
 };

@@ -23,7 +23,6 @@
 #include "machine/machine.h"
 #include "session/pointer_targets.h"
 #include "session/session.h"
-#include "session/told.h"
 #include "words/said_text.h"
 
 namespace glimtok::web {
@@ -81,14 +80,16 @@ class WebHost final : public machine::Host {
   // The session's side of the host: a member, not a second base, which would bring the
   // run time's search of class hierarchies into the page.
   struct ForSession final : session::SessionHost {
-    explicit ForSession(const WebHost& host) : host(host) {}
+    explicit ForSession(WebHost& host) : host(host) {}
     std::vector<words::SaidText> texts_on_show() const override;
     void refused(const session::Refusal& refusal, session::Source source) override;
     void refusal_over() override;
+    // Kept for the page until the picture goes with it.
+    void tell(const std::string& sentence) override;
     // Into the page's recording (share.js writes it out).
     void key_let_in(machine::BiosKey key) override;
     void ctrl_break_pressed() override;
-    const WebHost& host;
+    WebHost& host;
   };
   void wake();
   void set_state(RunState state);
@@ -103,7 +104,7 @@ class WebHost final : public machine::Host {
   machine::Machine machine_{*this};
   graphics::DrawnWords words_{machine_.video};
   std::vector<words::SaidText> shown_;  // what the page was last told the screen says
-  session::MovesTold told_;             // what was last announced, a move once it is whole
+  std::string told_;  // what the session told since then, to be announced with the picture
   host::ProgramClock clock_;
   // The host's time spent on speaker changes since the program last blocked.
   Clock::duration speaker_work_{};
