@@ -54,7 +54,17 @@ void Session::record_to(std::unique_ptr<KeyRecorder> recorder, Clock::time_point
 void Session::watch(host::CompactKeyScript keys, Clock::time_point now) {
   auto recording = std::make_unique<WatchedRecording>(std::move(keys));
   recording->start(now);
-  playback_ = std::move(recording);
+  start_watching(std::move(recording));
+}
+
+void Session::watch(std::vector<host::ScriptKey> keys, Clock::time_point now) {
+  start_watching(std::make_unique<WatchedKeys>(std::move(keys), now));
+}
+
+void Session::start_watching(std::unique_ptr<TimedKeys> keys) {
+  playback_ = std::move(keys);
+  // The computer's move planned before gives way to the recording's.
+  planned_.reset();
 }
 
 bool Session::room_for_one_more() const {

@@ -1,5 +1,7 @@
 #include "session/watched_recording.h"
 
+#include <utility>
+
 namespace glimtok::session {
 
 SessionClock::duration WatchedRecording::wait_of(const std::optional<host::ScriptKey>& key) {
@@ -17,6 +19,23 @@ std::optional<host::ScriptKey> WatchedRecording::take_due(SessionClock::time_poi
   const host::ScriptKey key = *next_;
   next_ = reader_.next();
   due_ += wait_of(next_);
+  return key;
+}
+
+WatchedKeys::WatchedKeys(std::vector<host::ScriptKey> keys, SessionClock::time_point start)
+    : keys_(std::move(keys)), due_(start) {
+  if (!done()) due_ += std::chrono::milliseconds(keys_.front().wait_ms);
+}
+
+std::optional<SessionClock::time_point> WatchedKeys::next_due() const {
+  if (done()) return std::nullopt;
+  return due_;
+}
+
+std::optional<host::ScriptKey> WatchedKeys::take_due(SessionClock::time_point now) {
+  if (done() || now < due_) return std::nullopt;
+  const host::ScriptKey key = keys_[next_++];
+  if (!done()) due_ += std::chrono::milliseconds(keys_[next_].wait_ms);
   return key;
 }
 

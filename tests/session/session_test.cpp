@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -255,23 +256,54 @@ TEST(Session, KeysReadBetweenTwoPicturesAreEachToldAtTheNextKeyWait) {
   EXPECT_EQ(listener.told[2], "Player One shades D to H. Player Two.");
 }
 
+// A link watched on a page where the computer holds Player Two: the recording's letters
+// for that seat are typed as recorded, and the computer plans nothing while it plays.
+TEST(Session, AWatchedRecordingTypesEverySeatsLettersWhateverTheSeats) {
+  testing::RecordingHost host;
+  Host screen("1c");
+  Session session(host.machine, screen);
+  session.choose_opponent(session::OpponentChoice{Seat::Two, session::Level::Perfect}, 1);
+  session.key_wanted(kStart);
+  ASSERT_TRUE(session.next_due()) << "the computer planned no move";
+  std::vector<host::ScriptKey> keys = {typed('o')};
+  keys[0].wait_ms = 2000;
+  session.watch(keys, kStart);
+  session.key_wanted(kStart);
+  EXPECT_EQ(session.next_due(), kStart + milliseconds(2000)) << "the computer's key is due";
+  session.type(typed('n').key, Source::Keyboard, kStart);
+  EXPECT_EQ(read_all(session, host.machine, kStart + milliseconds(2000)), "o");
+  EXPECT_TRUE(screen.sentences.empty()) << screen.sentences.front();
+}
+
+// Both forms of a recording, the compact one (--watch) and the one held whole (a link's).
+std::unique_ptr<TimedKeys> compact(const std::vector<host::ScriptKey>& keys) {
+  auto playback = std::make_unique<WatchedRecording>(keys);
+  playback->start(kStart);
+  return playback;
+}
+std::unique_ptr<TimedKeys> whole(const std::vector<host::ScriptKey>& keys) {
+  return std::make_unique<WatchedKeys>(keys, kStart);
+}
+
 TEST(WatchedRecording, TypesEachKeyAtItsTimeFromTheOneBeforesDueTime) {
   std::vector<host::ScriptKey> keys = {typed('1'), typed('a'), typed('d')};
   keys[0].wait_ms = 1000;
   keys[1].wait_ms = 300;
   keys[2].wait_ms = 0;
-  WatchedRecording playback(keys);
-  playback.start(kStart);
-  EXPECT_EQ(playback.next_due(), kStart + milliseconds(1000));
-  EXPECT_FALSE(playback.take_due(kStart + milliseconds(999)));
-  EXPECT_EQ(playback.take_due(kStart + milliseconds(1000)), keys[0]);
-  // Taken late, the next is still due 300 ms after the first one's time.
-  EXPECT_EQ(playback.next_due(), kStart + milliseconds(1300));
-  EXPECT_EQ(playback.take_due(kStart + milliseconds(2000)), keys[1]);
-  EXPECT_EQ(playback.take_due(kStart + milliseconds(2000)), keys[2]);
-  EXPECT_TRUE(playback.done());
-  EXPECT_FALSE(playback.next_due());
-  EXPECT_FALSE(playback.take_due(kStart + milliseconds(9000)));
+  for (const auto form : {&compact, &whole}) {
+    const std::unique_ptr<TimedKeys> playback = form(keys);
+    EXPECT_EQ(playback->next_due(), kStart + milliseconds(1000));
+    EXPECT_FALSE(playback->take_due(kStart + milliseconds(999)));
+    EXPECT_EQ(playback->take_due(kStart + milliseconds(1000)), keys[0]);
+    // Taken late, the next is still due 300 ms after the first one's time.
+    EXPECT_EQ(playback->next_due(), kStart + milliseconds(1300));
+    EXPECT_EQ(playback->take_due(kStart + milliseconds(2000)), keys[1]);
+    EXPECT_EQ(playback->take_due(kStart + milliseconds(2000)), keys[2]);
+    EXPECT_TRUE(playback->done());
+    EXPECT_FALSE(playback->next_due());
+    EXPECT_FALSE(playback->take_due(kStart + milliseconds(9000)));
+  }
+  EXPECT_TRUE(whole({})->done());
 }
 
 }  // namespace

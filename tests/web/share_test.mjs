@@ -2,8 +2,8 @@
 // Sharing a match from the page: the page keeps its session as a recording
 // that the replay tool plays to the same screens; "Share" gives a link that,
 // opened in a fresh browser, plays the recording at its pace to the same
-// final picture and speaker log, while the viewer's keys reach nothing until
-// it is all typed; a damaged or foreign link is refused in one sentence and
+// final picture and speaker log, whatever the viewer's page seats (the computer
+// at Player Two), while the viewer's keys reach nothing until it is all typed; a damaged or foreign link is refused in one sentence and
 // the title plays; a session too long for a link says so.
 //
 // Usage: share_test.mjs --site DIR --replay PATH [--chromium PATH]
@@ -191,6 +191,30 @@ async function check(browser, url, faults) {
           replayed.speakerLog, 'the link against the replay', faults);
   if (viewer.page.errors.length) faults.push(`page errors: ${viewer.page.errors.join('; ')}`);
   await viewer.context.close();
+
+  // On a page where the computer was chosen for Player Two before the link was opened, the
+  // link still plays as recorded: the recording's D for Player Two is typed, not refused,
+  // and the computer makes no move of its own.
+  const seated = await browser.newContext(kDesktop);
+  const chooser = await seated.newPage();
+  await chooser.goto(url);
+  await chooser.waitForFunction(() => window.glimtok && glimtok.state !== 'starting');
+  await chooser.selectOption('#opponent-level', 'perfect');
+  await chooser.selectOption('#opponent-seat', 'two');
+  await chooser.close();
+  const watcher = await seated.newPage();
+  watcher.errors = [];
+  watcher.on('pageerror', (error) => watcher.errors.push(error.message));
+  await watcher.goto(link);
+  await watcher.waitForFunction(() => glimtok.state === 'ended', null, {timeout: 15000})
+      .catch(() => faults.push('with the computer seated, the link did not play to its end'));
+  await waitForPicture(watcher, replayed.final, 'the link with the computer seated', faults, 200);
+  sameLog(watcher, await watcher.evaluate(() => glimtok.speakerLog()), replayed.speakerLog,
+          'the link with the computer seated', faults);
+  const status = await watcher.textContent('#status');
+  if (/computer's turn/.test(status)) faults.push(`the link's keys were refused: "${status}"`);
+  if (watcher.errors.length) faults.push(`page errors: ${watcher.errors.join('; ')}`);
+  await seated.close();
 
   // Once all typed, the keyboard is the viewer's: a link of a match in play.
   const starter = await open(browser, url);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -66,9 +67,11 @@ EMSCRIPTEN_KEEPALIVE int glimtok_key_down(const char* key, const char* code, int
   return (outcome.taken ? 1 : 0) | (typed ? 2 : 0);
 }
 
-// 0 when typed, -1 when the run has ended; otherwise the 1-based position of the fault,
-// described by glimtok_script_error.
-EMSCRIPTEN_KEEPALIVE int glimtok_type(const char* script) {
+// 0 when typed, -1 when the run has ended (or a script comes while a recording plays); otherwise
+// the 1-based position of the fault, described by glimtok_script_error. `watched` 1: a recording
+// played at its pace from now on, each key typed at its time whatever the seats and nothing else
+// typed until the last (share.js, a shared link); 0: a key script typed as the program reads it.
+EMSCRIPTEN_KEEPALIVE int glimtok_type(const char* script, int watched) {
   auto parsed = glimtok::host::parse_key_script(script);
   if (auto* error = std::get_if<glimtok::host::ScriptError>(&parsed)) {
     script_error = error->message;
@@ -76,7 +79,14 @@ EMSCRIPTEN_KEEPALIVE int glimtok_type(const char* script) {
   }
   // Not std::get: its throw for the wrong alternative would bring its exception into the page.
   auto& keys = *std::get_if<std::vector<glimtok::host::ScriptKey>>(&parsed);
-  return run && run->type(std::move(keys)) ? 0 : -1;
+  if (!run) return -1;
+  const bool typed = watched != 0 ? run->watch(std::move(keys)) : run->type(std::move(keys));
+  return typed ? 0 : -1;
+}
+
+// 1 while a recording plays, until its last key is typed.
+EMSCRIPTEN_KEEPALIVE int glimtok_watching() {
+  return run && run->watching() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* glimtok_script_error() {

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <string>
+#include <utility>
 
 #include "host/sound/speaker_log.h"
 #include "host/web/key_translator.h"
@@ -72,6 +73,8 @@ bool WebHost::peer_key(std::string_view key, std::string_view code, std::uint8_t
 }
 
 void WebHost::take(const KeyOutcome& outcome, session::Source source) {
+  // A recording being watched holds every key, Ctrl+Break too.
+  if (session_.watching()) return;
   const auto now = Clock::now();
   if (outcome.command == PageCommand::CtrlBreak) session_.press_ctrl_break(now);
   if (outcome.key) session_.type(*outcome.key, source, now);
@@ -131,8 +134,16 @@ void WebHost::show(bool cursor_allowed) {
 }
 
 bool WebHost::type(std::vector<host::ScriptKey> keys) {
-  if (state_ == RunState::Ended) return false;
+  if (state_ == RunState::Ended || session_.watching()) return false;
   session_.type_script(keys);
+  wake();
+  return true;
+}
+
+bool WebHost::watch(std::vector<host::ScriptKey> keys) {
+  if (state_ == RunState::Ended) return false;
+  session_.watch(std::move(keys), Clock::now());
+  // Asleep with no key due, the program learns when the first one is.
   wake();
   return true;
 }

@@ -54,7 +54,7 @@
               pixels: HEAPU8.slice(pixels, pixels + width * height)};
     },
     // Types a key script as the replay tool does, each key once the one before is read:
-    // true when typed, false once the run has ended.
+    // true when typed, false once the run has ended or while a shared match plays.
     type(script) {
       if (typeof script !== 'string') {
         throw new TypeError(`glimtok.type takes a key script as a string, not ${kindOf(script)}`);
@@ -74,7 +74,7 @@
                               'is not a key that can be typed');
       }
       if (handle.state === 'ended') return false;
-      const at = call('glimtok_type', script);
+      const at = call('glimtok_type', script, 0);
       if (at > 0) {
         throw new SyntaxError(`key script, character ${at}: ` +
                               UTF8ToString(Module._glimtok_script_error()));

@@ -272,9 +272,9 @@
       say('A video of the session can be saved once the game has ended (X at the title).');
       return;
     }
-    let keys = null;
+    let keys = '';
     try {
-      keys = keysOf(await recording());
+      keys = recording();
     } catch (error) {
       say(error.message);
       return;
@@ -326,63 +326,17 @@
   }
   saveButton.onclick = saveVideo;
 
-  // A key script's keys, each with the wait before it; a line end types nothing.
-  function keysOf(script) {
-    const keys = [];
-    let wait = 0;
-    for (const [token, ms] of script.matchAll(/\{Wait (\d+)\}|\{\{|\{[^}\n]*\}|[^\r\n]/g)) {
-      if (ms !== undefined) {
-        wait += Number(ms);
-      } else {
-        keys.push({text: token, wait});
-        wait = 0;
-      }
-    }
-    return keys;
-  }
-
-  // Types each key when its time comes, counted from the run's start and from one key's
-  // moment to the next, as --watch does: the program reads it as it reads a typed key.
-  // Until the last is typed the viewer's keys and taps on the page go nowhere.
-  function play(keys) {
-    let typed = null;
-    const allTyped = new Promise((resolve) => {
-      typed = resolve;
+  // Plays a recording through the program's session, as --watch does: each key when its time
+  // comes, counted from the run's start and from one key's moment to the next, typed as it
+  // was recorded whatever this page's seats (a computer seated here neither moves nor
+  // refuses); until the last is typed the viewer's keys and taps reach nothing. Resolves
+  // once it is all typed.
+  function play(recording) {
+    if (Module.glimtokPage.call('glimtok_type', recording, 1) > 0) say(kDamaged);
+    return new Promise((resolve) => {
+      const typing = () => (Module._glimtok_watching() ? setTimeout(typing, 50) : resolve());
+      typing();
     });
-    const started = performance.now();
-    let due = 0;
-    let at = 0;
-    // Ahead of the page's own listeners: a key or tap only lets the sound start.
-    const hold = (event) => {
-      Module.glimtokSound.start();
-      event.stopImmediatePropagation();
-    };
-    const listen = (on) => {
-      for (const type of ['keydown', 'pointerdown']) {
-        (on ? addEventListener : removeEventListener)(type, hold, {capture: true});
-      }
-    };
-    listen(keys.length > 0);
-    const typeDue = () => {
-      while (at < keys.length && started + due + keys[at].wait <= performance.now() + 1) {
-        due += keys[at].wait;
-        try {
-          if (!handle.type(keys[at].text)) at = keys.length;
-        } catch (error) {
-          say(kDamaged);
-          at = keys.length;
-        }
-        ++at;
-      }
-      if (at < keys.length) {
-        setTimeout(typeDue, started + due + keys[at].wait - performance.now());
-      } else {
-        listen(false);
-        typed();
-      }
-    };
-    typeDue();
-    return allTyped;
   }
 
   // The page opened from a link: the run starts and plays the link's recording, or,
@@ -395,7 +349,7 @@
       say(error.message);
     }
     start();
-    if (recording !== null) play(keysOf(recording));
+    if (recording !== null) play(recording);
   }
 
   Module.glimtokShare = {recording, shareLink: link, show, watch, saveVideo};

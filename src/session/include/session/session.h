@@ -100,6 +100,8 @@ class Session {
 
   void record_to(std::unique_ptr<KeyRecorder> recorder, Clock::time_point now);
   void watch(host::CompactKeyScript keys, Clock::time_point now);
+  // A recording short enough to hold whole (a shared link's).
+  void watch(std::vector<host::ScriptKey> keys, Clock::time_point now);
   // While a recording plays, its keys are the only ones; once it is all typed,
   // the keys are everyone's again.
   bool watching() const { return playback_ && !playback_->done(); }
@@ -153,6 +155,7 @@ class Session {
   void update_holders();
   std::vector<std::string> texts_on_show() const;
   void tell(std::vector<words::SaidText> now);
+  void start_watching(std::unique_ptr<TimedKeys> keys);
 
   machine::Machine& machine_;
   SessionHost& host_;

@@ -3,7 +3,9 @@
 // when its time has come, at the pace it was recorded.
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "host/keys/compact_key_script.h"
 #include "host/keys/key_script.h"
@@ -47,6 +49,21 @@ class WatchedRecording final : public TimedKeys {
   host::CompactKeyScript::Reader reader_;
   std::optional<host::ScriptKey> next_;
   SessionClock::time_point due_{};
+};
+
+// A recording held whole, typed as WatchedRecording types one: for a page, which reads
+// no recording too long to hold and so carries none of the compact form's code.
+class WatchedKeys final : public TimedKeys {
+ public:
+  WatchedKeys(std::vector<host::ScriptKey> keys, SessionClock::time_point start);
+  bool done() const override { return next_ == keys_.size(); }
+  std::optional<SessionClock::time_point> next_due() const override;
+  std::optional<host::ScriptKey> take_due(SessionClock::time_point now) override;
+
+ private:
+  std::vector<host::ScriptKey> keys_;
+  std::size_t next_ = 0;
+  SessionClock::time_point due_;
 };
 
 // Where the keys the program reads are written (--record, the page's keeping).

@@ -50,8 +50,13 @@ class WebHost final : public machine::Host {
   // Presents video memory that another page's program wrote (a guest shows its host's screen).
   void show(bool cursor_allowed);
   // Types a script's keys one at a time as the program reads them, as the replay tool does;
-  // false once the run has ended.
+  // false once the run has ended, and while a recording plays.
   bool type(std::vector<host::ScriptKey> keys);
+  // Plays a recording (a shared link's) at its pace, typed as recorded whatever the seats;
+  // until its last key the keys, taps and scripts of this page and of the friend go nowhere.
+  // False once the run has ended.
+  bool watch(std::vector<host::ScriptKey> keys);
+  bool watching() const { return session_.watching(); }
   // The computer at a seat from the next match on (nothing: a person plays both).
   void choose_opponent(std::optional<session::OpponentChoice> choice, std::uint64_t seed);
   // The friend on another page: at one seat, or both shared with the person here.
