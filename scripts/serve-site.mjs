@@ -35,6 +35,29 @@ function policyOf(page) {
   return declared ? declared[1] : null;
 }
 
+// Never waits on a FIFO or takes a terminal for its own.
+const kOpenFlags = fs.constants.O_RDONLY | fs.constants.O_NONBLOCK | fs.constants.O_NOCTTY;
+
+// A file's bytes gzipped as sent: the build's own NAME.gz beside it (packed by zopfli,
+// still plain gzip, a fifteenth smaller than zlib's best), as long as it is a regular
+// file there (no link) that unpacks to exactly these bytes, so that one left from
+// another build is passed over; else zlib's at level 9.
+export function gzipOf(file, data) {
+  let fd;
+  try {
+    fd = fs.openSync(file + '.gz', kOpenFlags | fs.constants.O_NOFOLLOW);
+    if (fs.fstatSync(fd).isFile()) {
+      const packed = fs.readFileSync(fd);
+      if (zlib.gunzipSync(packed, {maxOutputLength: data.length + 1}).equals(data)) return packed;
+    }
+  } catch {
+    // None beside it, or not a gzip of anything like it.
+  } finally {
+    if (fd !== undefined) fs.closeSync(fd);
+  }
+  return zlib.gzipSync(data, {level: 9});
+}
+
 // One file as served: its bytes, gzipped beside them, and a validator of its
 // content, kept while the file (its device and inode), size and time stay as they were.
 const cache = new Map();
@@ -52,7 +75,7 @@ function load(opened) {
     size: stat.size,
     mtimeMs: stat.mtimeMs,
     data,
-    gzip: kAlreadyCompressed.has(path.extname(file)) ? null : zlib.gzipSync(data, {level: 9}),
+    gzip: kAlreadyCompressed.has(path.extname(file)) ? null : gzipOf(file, data),
     etag: '"' + crypto.createHash('sha256').update(data).digest('base64url').slice(0, 22) + '"',
     modified: stat.mtime.toUTCString(),
     policy: path.extname(file) === '.html' ? policyOf(data) : null,
@@ -60,9 +83,6 @@ function load(opened) {
   cache.set(file, entry);
   return entry;
 }
-
-// Never waits on a FIFO or takes a terminal for its own.
-const kOpenFlags = fs.constants.O_RDONLY | fs.constants.O_NONBLOCK | fs.constants.O_NOCTTY;
 
 // The file that a request names, opened once: what was opened is checked (its real
 // path, through the descriptor) and is what is read, so that a link swapped in after

@@ -2,7 +2,8 @@
 // The site server against hostile requests: each is answered with its status
 // and the server lives on to serve the page; nothing outside the folder is
 // served, also through a symbolic link, nor while a folder and a link out are
-// swapped under the same name; validators and gzip; the command
+// swapped under the same name; validators and gzip, the build's own beside a
+// file only while it is that file's; the command
 // keeps its port from run to run and moves, saying so, only when it is taken.
 // Usage: serve_site_test.mjs   Exit status: 0 all passed, 1 a failure.
 import { execFileSync, spawn } from 'node:child_process';
@@ -179,6 +180,43 @@ async function main() {
     const plain = await request(port, 'GET', '/glimtok.js');
     if (plain.headers['content-encoding'] || plain.body.toString() !== kScript) {
       faults.push('glimtok.js without gzip asked for was not sent as it is');
+    }
+
+    // The build's own gzip beside a file (NAME.gz) is sent as it is while it unpacks to the
+    // file; any other is passed over for zlib's. Each case makes what lies beside the file
+    // and gives the bytes that it wrote there, if any.
+    const write = (file, bytes) => (fs.writeFileSync(file, bytes), bytes);
+    const gzipAt1 = (text) => zlib.gzipSync(text, {level: 1});
+    const kBeside = [
+      {name: 'a current one', sent: true, make: (gz, text) => write(gz, gzipAt1(text))},
+      {name: 'a stale, shorter one', make: (gz, text) => write(gz, gzipAt1(text.slice(1)))},
+      {name: 'a stale, longer one', make: (gz, text) => write(gz, gzipAt1(text + ';'))},
+      {name: 'not a gzip', make: (gz) => write(gz, Buffer.from('not a gzip\n'))},
+      {name: 'a folder', make: (gz) => fs.mkdirSync(gz)},
+      {name: 'a FIFO', make: (gz) => execFileSync('mkfifo', [gz])},
+      {name: 'a link to a current one', make: (gz, text) => {
+        fs.symlinkSync(path.join(top, 'linked.gz'), gz);
+        return write(path.join(top, 'linked.gz'), gzipAt1(text));
+      }},
+    ];
+    for (const [i, beside] of kBeside.entries()) {
+      const name = `beside${i}.js`;
+      const text = `console.log(${i});\n`.repeat(300);
+      fs.writeFileSync(path.join(site, name), text);
+      const written = beside.make(path.join(site, `${name}.gz`), text);
+      const got = await request(port, 'GET', `/${name}`, 'accept-encoding: gzip\r\n');
+      let unpacked = false;
+      try {
+        unpacked = got.headers['content-encoding'] === 'gzip' &&
+                   zlib.gunzipSync(got.body).toString() === text;
+      } catch {
+        // Not a gzip at all.
+      }
+      const sentBeside = Boolean(written) && got.body.equals(written);
+      if (!unpacked || sentBeside !== Boolean(beside.sent)) {
+        faults.push(`${name} with ${beside.name} beside it: ${unpacked ? '' : 'not '}a gzip of ` +
+                    `the file, ${sentBeside ? '' : 'not '}the one beside it`);
+      }
     }
 
     // A link to a FIFO outside: 404, and never opened, which a writer waiting on it would see.
