@@ -11,8 +11,9 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev 
 # Speech (./play --speak): speech-dispatcher, which brings libspeechd, and a voice for it.
 SPEECH_PACKAGES=(speech-dispatcher speech-dispatcher-espeak-ng)
 # The web page (./play --web): the WebAssembly compiler, node for its tools and the
-# local server, and terser, which minifies the page's script.
-WEB_PACKAGES=(emscripten binaryen nodejs terser)
+# local server, terser, which minifies the page's script, and zopfli, which gzips the
+# site's files more tightly than zlib for the server to send.
+WEB_PACKAGES=(emscripten binaryen nodejs terser zopfli)
 # The Windows build (scripts/build-windows): mingw-w64's compilers with posix threads,
 # its zlib, the tools that unpack Debian's source packages of SDL2 and libpng, Wine to
 # run the programs, and GoogleTest's sources for the cross-built tests.

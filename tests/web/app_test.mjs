@@ -293,10 +293,9 @@ async function halfDeployed(browser, faults) {
 
 // What a first visit costs before any service worker: every file the page asks
 // for (and the browser's own favicon request), as the server sent it, until
-// the title has been on screen a while: at most 74 KiB, and no install icon,
-// which only an install fetches. It was 70 KiB until the graphics library drew
-// by whole row runs, 2.5 KB more of WebAssembly.
-const kNavigationBudget = 74 * 1024;
+// the title has been on screen a while: at most 70 KB, and no install icon,
+// which only an install fetches.
+const kNavigationBudget = 70000;
 async function firstVisitBytes(chromium, faults) {
   const {server, url} = await serveSite(options.site);
   const sent = [];

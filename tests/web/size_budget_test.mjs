@@ -1,13 +1,13 @@
 #!/usr/bin/env node
-// The page's script and WebAssembly, gzipped at level 9 as a server would send them,
-// together within the page's budget.
+// The page's script and WebAssembly, gzipped as the site server sends them (the build's
+// zopfli packing beside each, checked to unpack to it), together within the page's budget.
 // Usage: node size_budget_test.mjs --site DIR
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { gzipOf } from '../../scripts/serve-site.mjs';
 
-// 68 KiB since the graphics library drew by whole row runs (64 KiB before).
-const kBudget = 69632;
+const kBudget = 65536;
 const site = process.argv[process.argv.indexOf('--site') + 1];
 let total = 0;
 for (const name of ['glimtok.js', 'glimtok.wasm']) {
@@ -16,9 +16,11 @@ for (const name of ['glimtok.js', 'glimtok.wasm']) {
     console.error(`${file} is missing: build the site first (the web preset)`);
     process.exit(1);
   }
-  const size = zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
-  console.log(`${name}: ${size} B gzipped`);
-  total += size;
+  const data = fs.readFileSync(file);
+  const sent = gzipOf(file, data).length;
+  const zlibs = zlib.gzipSync(data, {level: 9}).length;
+  console.log(`${name}: ${sent} B gzipped as sent (zlib at level 9: ${zlibs} B)`);
+  total += sent;
 }
 console.log(`together: ${total} B of ${kBudget} B`);
 if (total > kBudget) {
