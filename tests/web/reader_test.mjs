@@ -3,7 +3,7 @@
 // DevTools protocol's Accessibility domain: the tree holds what the screen says
 // and the live region announces what changed after each key (a move: who moved,
 // which circles, whose turn; every move in order when keys come faster than
-// pictures); the canvas is
+// pictures, or the whole screen when too many came); the canvas is
 // labelled and has the focus at load, and every control has a name.
 //
 // Usage: reader_test.mjs --site DIR [--chromium PATH]
@@ -173,6 +173,19 @@ async function check(browser, url, faults) {
   if (!heard.startsWith('Glim-Tok') || !heard.includes(' Two Player Mode ') ||
       !heard.endsWith(' Player One shades D to H. Player Two.')) {
     faults.push(`after x1d typed at once the page announced "${heard}"`);
+  }
+  // So many screens between two pictures that telling each would outlast any listener (it
+  // was 65 KB for these): the screen as it is then is announced instead.
+  await page.evaluate(() => {
+    heard.length = 0;
+    glimtok.type('x' + '1x'.repeat(300));
+  });
+  await page.waitForFunction(() => heard.length > 0 && glimtok.state === 'waiting', null,
+                             {timeout: 20000}).catch(() => {});
+  const many = await page.evaluate(() => heard);
+  if (many.length !== 1 || many[0] !== kTitle.join(' ')) {
+    faults.push(`after 601 keys typed at once the page announced ${many.length} times, ` +
+                `last ${(many.at(-1) || '').length} characters: "${(many.at(-1) || '').slice(0, 80)}"`);
   }
   for (const error of errors) faults.push(`page error: ${error}`);
   await context.close();

@@ -41,6 +41,9 @@ EM_JS(void, page_refused, (const char* sentence, int friends),
       { Module.glimtokWords.refused(UTF8ToString(sentence), friends); });
 // clang-format on
 
+// The most that the page keeps told for its next picture, in bytes: a text screen's worth.
+constexpr std::size_t kMostTold = 4096;
+
 // Ctrl+Break's code in the page's recording; a key's is scan code << 8 | character.
 constexpr int kKeptCtrlBreak = 1 << 16;
 
@@ -112,6 +115,10 @@ void WebHost::ForSession::refusal_over() {
 }
 
 void WebHost::ForSession::tell(const std::string& sentence) {
+  // More than anyone hears out before the next key (a long script's many screens): the
+  // screen as it is then says it better.
+  if (host.told_.size() + sentence.size() >= kMostTold) host.told_whole_ = true;
+  if (host.told_whole_) return;
   if (!host.told_.empty()) host.told_ += ' ';
   host.told_ += sentence;
 }
@@ -178,7 +185,7 @@ void WebHost::present_if_needed() {
     machine::render_picture_into(machine_.video, false, picture_);
     present_picture();
     tell_words();
-  } else if (!told_.empty()) {
+  } else if (!told_.empty() || told_whole_) {
     tell_words();
   }
   present_cursor();
@@ -190,6 +197,8 @@ void WebHost::present_if_needed() {
 void WebHost::tell_words() {
   session_.shown();
   std::vector<words::SaidText> now = words_.on_show();
+  if (told_whole_) told_ = words::said_sentence(now);
+  told_whole_ = false;
   if (now == shown_ && told_.empty()) return;
   std::string lines;
   for (const std::string& line : words::said_lines(now)) lines += line + '\n';

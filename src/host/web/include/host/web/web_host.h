@@ -109,7 +109,8 @@ class WebHost final : public machine::Host {
   machine::Machine machine_{*this};
   graphics::DrawnWords words_{machine_.video};
   std::vector<words::SaidText> shown_;  // what the page was last told the screen says
-  std::string told_;  // what the session told since then, to be announced with the picture
+  std::string told_;         // what the session told since then, to be announced with the picture
+  bool told_whole_ = false;  // too much was told since: the whole screen is announced instead
   host::ProgramClock clock_;
   // The host's time spent on speaker changes since the program last blocked.
   Clock::duration speaker_work_{};
