@@ -2,13 +2,14 @@
 // last frame (graphics at four pixels a byte, text as its cells), with the
 // mode and the text cursor. A changed row goes as what changed in it (its
 // bytes XOR the row sent before) in runs, which a move's few shaded circles
-// make a few bytes each; a whole screen goes as its rows themselves, and a
-// frame that stays large goes deflated as well. The host packs them; the guest
-// puts them into its own video memory.
+// make a few bytes each; a whole screen goes as its rows themselves; and a
+// large frame goes deflated where that is smaller. The host packs them; the guest
+// puts them into its own video memory, each as it comes.
 //
 // A frame: flags (graphics, deflated, changes), the cursor's row and column,
 // then for each row its number and its bytes in runs: a byte n < 128 and n + 1
 // bytes as they are, or a byte n >= 128 and one byte repeated n - 126 times.
+import {deflate, inflate} from './peer_deflate.js';
 
 const kGraphicsRows = 200;
 const kGraphicsRowBytes = 320;
@@ -16,8 +17,9 @@ const kTextRows = 25;
 const kTextRowBytes = 160;
 // A frame inflates to at most this much; anything larger is hostile.
 const kLargestFrame = 1 << 16;
-// Deflating costs about a millisecond on each page: only a frame that stays this large
-// after its runs is worth it (a new screen, not a move).
+// Smaller than this (a move's frame), a frame goes as it is: deflating and inflating it
+// would add 0.07 ms to a key's way to the guest's picture on loopback, for a few hundred
+// bytes; a new screen's deflates to a fifth.
 const kDeflateFrom = 1024;
 const kGraphics = 1;
 const kDeflated = 2;
@@ -30,35 +32,6 @@ function layout() {
   const at = Module._glimtok_video();
   return {mode: at, pixels: at + 1, cells: at + 64001, cursor: at + 68004,
           generation: at + 68016};
-}
-
-async function deflate(bytes) {
-  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
-}
-
-async function inflate(bytes) {
-  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-  const reader = stream.getReader();
-  const parts = [];
-  let size = 0;
-  for (;;) {
-    const {done, value} = await reader.read();
-    if (done) break;
-    size += value.length;
-    if (size > kLargestFrame) {
-      reader.cancel();
-      return null;
-    }
-    parts.push(value);
-  }
-  const whole = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    whole.set(part, at);
-    at += part.length;
-  }
-  return whole;
 }
 
 // A growing byte buffer.
@@ -79,6 +52,11 @@ class Bytes {
 
   get view() {
     return this.bytes.subarray(0, this.length);
+  }
+
+  clear() {
+    this.length = 0;
+    return this;
   }
 }
 
@@ -142,6 +120,12 @@ function packPixels(memory, start, into) {
 export class FramePacker {
   constructor() {
     this.sent = null;
+    // Video memory as it was sent and as it is now, in two buffers that take turns: a frame
+    // a key waits for allocates next to nothing.
+    this.copies = [new Uint8Array(kGraphicsRows * kGraphicsRowBytes),
+                   new Uint8Array(kGraphicsRows * kGraphicsRowBytes)];
+    this.rowsAsThey = new Bytes();
+    this.rowsChanged = new Bytes();
   }
 
   // The next guest starts from nothing.
@@ -149,7 +133,7 @@ export class FramePacker {
     this.sent = null;
   }
 
-  // The frame for what changed, as bytes or a promise of them; null when nothing did.
+  // The frame for what changed; null when nothing did.
   next() {
     const video = layout();
     const graphics = HEAPU8[video.mode] === 1;
@@ -161,7 +145,9 @@ export class FramePacker {
     const rows = graphics ? kGraphicsRows : kTextRows;
     const rowBytes = graphics ? kGraphicsRowBytes : kTextRowBytes;
     const start = graphics ? video.pixels : video.cells;
-    const memory = HEAPU8.slice(start, start + rows * rowBytes);
+    const memory = this.copies[0].subarray(0, rows * rowBytes);
+    memory.set(HEAPU8.subarray(start, start + rows * rowBytes));
+    this.copies.reverse();
     const full = !sent || sent.graphics !== graphics;
     // Whole words compared: the copy is aligned where video memory is not.
     const words = new Uint32Array(memory.buffer);
@@ -172,8 +158,8 @@ export class FramePacker {
     const packedBefore = new Uint8Array(packedBytes);
     // The changed rows as they are, and as what changed in them: whichever is smaller goes
     // (a move changes a few pixels of a row; a new screen is smaller as itself).
-    const rowsAsThey = new Bytes();
-    const rowsChanged = new Bytes();
+    const rowsAsThey = this.rowsAsThey.clear();
+    const rowsChanged = this.rowsChanged.clear();
     for (let r = 0; r < rows; ++r) {
       if (!full) {
         let same = true;
@@ -212,31 +198,23 @@ export class FramePacker {
       whole.set(bytes, 3);
       return whole.buffer;
     };
-    if (body.length < kDeflateFrom || typeof CompressionStream !== 'function') {
-      return frame(flags, body.view);
-    }
-    const bytes = body.view.slice();
-    return deflate(bytes).then((packed) => (packed.length < bytes.length
-        ? frame(flags | kDeflated, packed) : frame(flags, bytes)));
+    if (body.length < kDeflateFrom) return frame(flags, body.view);
+    const deflated = deflate(body.view);
+    return deflated.length < body.length ? frame(flags | kDeflated, deflated)
+                                         : frame(flags, body.view);
   }
 }
 
 // Room for a frame's rows as they are decoded.
 const scratch = new Uint8Array(2 * kGraphicsRows * (kGraphicsRowBytes / 4 + 1));
 
-export const isDeflated = (buffer) => buffer.byteLength > 0 &&
-                                     (new Uint8Array(buffer, 0, 1)[0] & kDeflated) !== 0;
-
-// A frame from the host into this page's video memory: false when it is malformed (a
-// promise of that for a deflated frame).
+// A frame from the host into this page's video memory: false when it is malformed.
 export function unpackFrame(buffer) {
   const bytes = new Uint8Array(buffer);
   if (bytes.length < 3 || bytes[0] > (kGraphics | kDeflated | kChanges)) return false;
-  if (bytes[0] & kDeflated) {
-    return inflate(bytes.subarray(3)).then((body) => body !== null &&
-                                                     putRows(bytes[0], bytes[1], bytes[2], body));
-  }
-  return putRows(bytes[0], bytes[1], bytes[2], bytes.subarray(3));
+  const body = bytes[0] & kDeflated ? inflate(bytes.subarray(3), kLargestFrame)
+                                    : bytes.subarray(3);
+  return body !== null && putRows(bytes[0], bytes[1], bytes[2], body);
 }
 
 function putRows(flags, row, column, body) {

@@ -7,7 +7,7 @@
 // own key translator into its one keyboard buffer. What the host sends is
 // checked as the host checks the guest's: a message of known shape and within
 // bounds, or it is dropped and counted.
-import {isDeflated, unpackFrame} from './peer_frames.js';
+import {unpackFrame} from './peer_frames.js';
 import {hooks, link, refused, send} from './peer_link.js';
 import {seatsSaid} from './peer_panel.js';
 
@@ -28,8 +28,6 @@ const kMostTargets = 64;
 
 let hostState = 'starting';
 let log = [];
-let inbox = Promise.resolve();
-let inflating = 0;
 // The host's screen in words, and where a tap on it types a key.
 let hostLines = [];
 let targets = [];
@@ -70,12 +68,9 @@ export function hostGone() {
 }
 
 function applyFrame(buffer) {
-  const shown = (ok) => {
-    if (ok) show();
-    return ok;
-  };
-  const done = unpackFrame(buffer);
-  return done instanceof Promise ? done.then(shown) : shown(done);
+  const ok = unpackFrame(buffer);
+  if (ok) show();
+  return ok;
 }
 
 // Lines of the host's speaker log: kept, and played unless they sounded before
@@ -170,20 +165,14 @@ function applyMessage(text) {
 
 const taken = (ok) => ok || refused('not the game\'s, or too much at once');
 
-// In order, also while a deflated frame is being inflated; at once while none is.
+// Each message as it comes, in order.
 export function fromHost(data) {
-  const apply = () => (typeof data === 'string' ? applyMessage(data) : applyFrame(data));
-  if (!inflating && (typeof data === 'string' || !isDeflated(data))) {
-    let ok = false;
-    try {
-      ok = apply();
-    } finally {
-      taken(ok);
-    }
-    return;
+  let ok = false;
+  try {
+    ok = typeof data === 'string' ? applyMessage(data) : applyFrame(data);
+  } finally {
+    taken(ok);
   }
-  ++inflating;
-  inbox = inbox.then(apply).catch(() => false).then(taken).then(() => --inflating);
 }
 
 // A key on this page: the guest's go to the host, as the events they were.

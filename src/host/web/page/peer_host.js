@@ -23,21 +23,6 @@ const frames = new FramePacker();
 let logSent = 0;
 let logPast = false;
 let stateSent = null;
-let outbox = Promise.resolve();
-let deflating = 0;
-
-// Sends in order, also while a large frame is being deflated; at once while none is, so
-// that a key's picture leaves as soon as it is drawn.
-function post(message) {
-  if (message instanceof Promise) {
-    ++deflating;
-    outbox = outbox.then(() => message).then(send, () => {}).then(() => --deflating);
-  } else if (!deflating) {
-    send(message);
-  } else {
-    outbox = outbox.then(() => send(message));
-  }
-}
 
 // The log grows a whole line at a time; only its new lines go.
 function sendLog() {
@@ -46,7 +31,7 @@ function sendLog() {
   if (length < logSent) {
     // A new run on this page: its log begins again.
     logSent = 0;
-    post(JSON.stringify({reset: true}));
+    send(JSON.stringify({reset: true}));
   }
   if (length === logSent) return;
   const lines = UTF8ToString(at + logSent, length - logSent).split('\n').filter(Boolean);
@@ -54,7 +39,7 @@ function sendLog() {
   // A long history goes in pieces that a guest takes.
   for (let i = 0; i < lines.length; i += kLinesPerMessage) {
     const some = lines.slice(i, i + kLinesPerMessage);
-    post(JSON.stringify(logPast ? {log: some, past: true} : {log: some}));
+    send(JSON.stringify(logPast ? {log: some, past: true} : {log: some}));
   }
 }
 
@@ -62,7 +47,7 @@ function sendState() {
   const state = `${handle.state} ${handle.exitCode}`;
   if (state === stateSent) return;
   stateSent = state;
-  post(JSON.stringify({state: handle.state, exitCode: handle.exitCode}));
+  send(JSON.stringify({state: handle.state, exitCode: handle.exitCode}));
 }
 
 // What the screen says, as the program tells this page: sent with the picture.
@@ -86,7 +71,7 @@ function pointerTargets() {
 function sendWords() {
   if (told.count === toldSent) return;
   toldSent = told.count;
-  post(JSON.stringify({words: told.all, appeared: told.appeared, targets: pointerTargets()}));
+  send(JSON.stringify({words: told.all, appeared: told.appeared, targets: pointerTargets()}));
 }
 
 // Who holds each seat, Player One's and Player Two's: 0 both of the people, 1 the person
@@ -105,7 +90,7 @@ function sendSeats() {
   const now = held.join();
   if (now === seatsSent) return;
   seatsSent = now;
-  post(JSON.stringify({seats: held}));
+  send(JSON.stringify({seats: held}));
   // The invitation's seat and the computer's cannot both hold: the page says which does.
   const friendSeat = kSeatOf[link.seat] - 1;
   const lost = friendSeat >= 0 && held[friendSeat] === 2
@@ -118,7 +103,7 @@ function sendSeats() {
 function sync() {
   if (link.role !== 'host' || handle.peer !== 'connected') return;
   const frame = frames.next();
-  if (frame) post(frame);
+  if (frame) send(frame);
   sendWords();
   sendLog();
   sendState();
@@ -147,7 +132,7 @@ export function farewell() {
 
 // A key of the friend's that its seat does not allow: said on the friend's page.
 export function refusedForFriend(sentence) {
-  if (link.role === 'host') post(JSON.stringify({refused: String(sentence)}));
+  if (link.role === 'host') send(JSON.stringify({refused: String(sentence)}));
 }
 
 // A choice of the computer's seat changes who holds what, said at once.
@@ -163,7 +148,7 @@ page.present = (...args) => {
   pagePresent(...args);
   if (link.role !== 'host' || handle.peer !== 'connected') return;
   const frame = frames.next();
-  if (frame) post(frame);
+  if (frame) send(frame);
 };
 const pageSleep = page.sleep;
 page.sleep = (timeoutMs) => {
