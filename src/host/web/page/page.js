@@ -161,10 +161,12 @@
     sound.setMuted(mute.checked);
   });
 
+  // A friend's game waits for this key over the link: it leaves before the sound opens
+  // (which may take a millisecond), and the program here runs only once this returns.
   function press(key, code, modifiers) {
-    sound.start();
     const outcome = ready && call('glimtok_key_down', key, code, modifiers);
     if (Module.glimtokPeer) Module.glimtokPeer.key(key, code, modifiers, outcome);
+    sound.start();
     return outcome & 1;
   }
   // On a control, Enter and Space act on it and Tab moves on (the translator leaves Tab to

@@ -37,9 +37,10 @@ const pageSaid = words.said;
 const sound = (kind, ms = 0, value = 0) => Module._glimtok_log_sound(kind, ms, value);
 
 export function becomeGuest() {
-  // This page's own program, if it runs, stays where it is for good.
+  // This page's own program, if it runs, stays where it is for good, and a key typed here
+  // wakes nothing (it redrew the whole picture, in the key's way to the host).
   page.sleep = () => new Promise(() => {});
-  page.wake = () => show();
+  page.wake = () => {};
   audio.stop();
   document.getElementById('ended').hidden = true;
   handle.state = hostState = 'starting';
