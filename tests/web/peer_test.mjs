@@ -47,11 +47,18 @@ const kTextPalette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA
                       0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF,
                       0xFFFF55, 0xFFFFFF];
 const kDesktop = {viewport: {width: 1280, height: 1000}, deviceScaleFactor: 1};
-const kFrameMs = 1000 / 60;
+// The guest's key to its picture within the host's own and this much; where the data
+// channel's own two hops take more, what the pages do (all but those hops) within the host's
+// own and the second.
+const kGuestOverHostMs = 1;
+const kPagesOverHostMs = 0.5;
+// Keys timed on each page: the medians of this many.
+const kTimedKeys = 28;
 
 // Inside each page: the peer connections and the channel a guest is given,
-// each key press and each picture put on the canvas; and only 127.0.0.1 in
-// the session descriptions.
+// each key press, each picture put on the canvas and each message of the
+// game's channel as it is sent and as it arrives; and only 127.0.0.1 in the
+// session descriptions.
 function instrument() {
   const Original = RTCPeerConnection;
   const described = Object.getOwnPropertyDescriptor(Original.prototype, 'localDescription').get;
@@ -66,21 +73,49 @@ function instrument() {
     },
   });
   window.peers = [];
+  window.measured = {keys: [], puts: [], sent: [], arrived: []};
+  // The heartbeat left out: [when, binary].
+  const game = (channel) => channel.label === 'glimtok';
+  const entry = (data) => (data === '.' ? null : [performance.now(), typeof data !== 'string']);
+  const heard = (channel) => channel.addEventListener('message', (event) => {
+    const arrived = entry(event.data);
+    if (arrived && game(channel)) window.measured.arrived.push(arrived);
+  });
+  const send = RTCDataChannel.prototype.send;
+  RTCDataChannel.prototype.send = function(data) {
+    const sent = entry(data);
+    if (sent && game(this)) window.measured.sent.push(sent);
+    return send.call(this, data);
+  };
   const create = Original.prototype.createDataChannel;
   Original.prototype.createDataChannel = function(...args) {
-    window.made = create.apply(this, args);
-    return window.made;
+    const made = create.apply(this, args);
+    heard(made);
+    if (game(made)) window.made = made;
+    return made;
   };
   window.RTCPeerConnection = function(...args) {
     const made = new Original(...args);
     window.peers.push(made);
     made.addEventListener('datachannel', (event) => {
       window.given = event.channel;
+      heard(event.channel);
     });
     return made;
   };
   window.RTCPeerConnection.prototype = Original.prototype;
-  window.measured = {keys: [], puts: []};
+  // How many of each so far; and since then, the first of each, as performance.timeOrigin +
+  // now: the key pressed, its picture put, a message (text or binary) sent and arrived.
+  window.measuredSoFar = () => Object.fromEntries(Object.entries(window.measured)
+                                                    .map(([name, times]) => [name, times.length]));
+  window.measuredSince = (from) => {
+    const time = (moment) => (moment === undefined ? NaN : moment + performance.timeOrigin);
+    const first = (list, binary) => time((window.measured[list].slice(from[list])
+                                            .find(([, isBinary]) => isBinary === binary) || [])[0]);
+    const message = (list) => ({text: first(list, false), binary: first(list, true)});
+    return {pressed: time(window.measured.keys.at(-1)), put: time(window.measured.puts[from.puts]),
+            sent: message('sent'), arrived: message('arrived')};
+  };
   addEventListener('keydown', (event) => window.measured.keys.push(performance.now()), true);
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function(...args) {
@@ -198,16 +233,70 @@ async function sameWords(host, guest, faults, when) {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// A key pressed on `presser` until its picture is put on `viewer`'s canvas.
-async function keyToPicture(presser, viewer, key) {
-  const before = await viewer.evaluate(() => window.measured.puts.length);
+// A key pressed on `presser` until its picture is put on `viewer`'s canvas: the time, and
+// when `host` is given (the presser a guest), the part of it spent on the data channel: the
+// key sent until it arrived at the host, and the picture's frame sent until it arrived here
+// (each page's clock cancels out of the sum).
+async function keyToPicture(presser, viewer, key, host = null) {
+  const before = await viewer.evaluate(() => measuredSoFar());
+  const hostBefore = host && await host.evaluate(() => measuredSoFar());
   await presser.keyboard.press(key);
-  await viewer.waitForFunction((count) => window.measured.puts.length > count, before,
+  await viewer.waitForFunction((count) => window.measured.puts.length > count, before.puts,
                                {timeout: 5000, polling: 5});
-  const pressed = await presser.evaluate(() => window.measured.keys.at(-1) + performance.timeOrigin);
-  const put = await viewer.evaluate((count) => window.measured.puts[count] + performance.timeOrigin,
-                                    before);
-  return put - pressed;
+  const here = await viewer.evaluate((from) => measuredSince(from), before);
+  const ms = here.put - here.pressed;
+  if (!host) return {ms};
+  const there = await host.evaluate((from) => measuredSince(from), hostBefore);
+  return {ms, channelMs: there.arrived.text - here.sent.text + here.arrived.binary -
+                         there.sent.binary};
+}
+
+// A second channel beside the game's, which the host's page echoes on: the link's own round
+// trip, with no page's work in it.
+async function echoChannel(host, guest) {
+  await host.evaluate(() => {
+    const channel = window.peers.at(-1).createDataChannel('echo', {negotiated: true, id: 9});
+    channel.onmessage = (event) => channel.send(event.data);
+  });
+  await guest.evaluate(() => new Promise((resolve) => {
+    window.echo = window.peers.at(-1).createDataChannel('echo', {negotiated: true, id: 9});
+    window.echo.onopen = resolve;
+  }));
+}
+
+const roundTrip = (guest) => guest.evaluate(() => new Promise((resolve) => {
+  const sent = performance.now();
+  window.echo.onmessage = () => resolve(performance.now() - sent);
+  window.echo.send('k');
+}));
+
+const figuresOf = (times) => ({median: median(times), max: Math.max(...times),
+                               count: times.length});
+
+// Key to picture over many keys, the guest's, the host's own and the channel's round trip
+// taken in turn, so that whatever else the machine does falls on all three alike: each page
+// shades a circle and clears the board in its turn. `after` checks each key's picture.
+async function keysToPictures(host, guest, after) {
+  await echoChannel(host, guest);
+  const keys = ['a', 'q', 'd', 'q', 'i', 'q', 'b', 'q', 'e', 'q', 'j', 'q', 'f', 'q'];
+  const times = {guest: [], host: [], channel: [], pages: [], roundTrip: []};
+  while (times.host.length < kTimedKeys) {
+    for (const [page, name] of [[guest, 'guest'], [host, 'host']]) {
+      for (let turn = 0; turn < 2; ++turn) {
+        const key = keys[times[name].length % keys.length];
+        const {ms, channelMs} = await keyToPicture(page, page, key, page === guest ? host : null);
+        times[name].push(ms);
+        if (page === guest) {
+          if (!Number.isFinite(channelMs)) throw new Error(`the guest's ${key}: no key or frame`);
+          times.channel.push(channelMs);
+          times.pages.push(ms - channelMs);
+        }
+        await after(key);
+      }
+    }
+    times.roundTrip.push(await roundTrip(guest));
+  }
+  return Object.fromEntries(Object.entries(times).map(([name, ms]) => [name, figuresOf(ms)]));
 }
 
 async function run(browser, url, faults, figures) {
@@ -287,33 +376,19 @@ async function run(browser, url, faults, figures) {
   await guest.keyboard.press('3');
   typed += '3';
   await shows(guest, 'the guest', typed, faults);
-  const guestTimes = [];
-  const hostTimes = [];
-  const keys = ['a', 'q', 'd', 'q', 'i', 'q', 'b', 'q', 'e', 'q', 'j', 'q', 'f', 'q'];
-  for (const [page, times] of [[guest, guestTimes], [host, hostTimes]]) {
-    for (const key of keys) {
-      times.push(await keyToPicture(page, page, key));
-      typed += key;
-      await shows(guest, 'the guest', typed, faults);
-    }
-  }
-  const stats = await guest.evaluate(async () => {
-    const report = await window.peers.at(-1).getStats();
-    for (const entry of report.values()) {
-      if (entry.type === 'candidate-pair' && entry.nominated && entry.currentRoundTripTime) {
-        return entry.currentRoundTripTime * 1000;
-      }
-    }
-    return 0;
-  });
-  Object.assign(figures, {
-    guest: {median: median(guestTimes), max: Math.max(...guestTimes)},
-    host: {median: median(hostTimes), max: Math.max(...hostTimes)}, roundTripMs: stats,
-  });
-  if (figures.guest.median > figures.host.median + stats + kFrameMs) {
-    faults.push(`the guest's key to picture, median ${figures.guest.median.toFixed(1)} ms, ` +
-                `is more than a frame over the host's ${figures.host.median.toFixed(1)} ms ` +
-                `plus the round trip ${stats.toFixed(2)} ms`);
+  Object.assign(figures, await keysToPictures(host, guest, (key) => {
+    typed += key;
+    return shows(guest, 'the guest', typed, faults);
+  }));
+  // Within the host's own and a millisecond; or else, what the pages do (all of it but the
+  // channel's two hops) within the host's own and half of that.
+  const {guest: there, host: here, channel, pages} = figures;
+  if (there.median > here.median + kGuestOverHostMs &&
+      pages.median > here.median + kPagesOverHostMs) {
+    faults.push(`the guest's key to picture, median ${there.median.toFixed(2)} ms, is more ` +
+                `than ${kGuestOverHostMs} ms over the host's own ${here.median.toFixed(2)} ms, ` +
+                `and without the channel's hops (${channel.median.toFixed(2)} ms) ` +
+                `${pages.median.toFixed(2)} ms, more than ${kPagesOverHostMs} ms over it`);
   }
   await shows(host, 'the host', typed, faults);
 
@@ -987,10 +1062,11 @@ async function main() {
   }
   console.log(`# ${JSON.stringify(figures)}`);
   if (figures.guest) {
-    const ms = (value) => `${value.toFixed(1)} ms`;
-    console.log(`# key to picture: the guest's median ${ms(figures.guest.median)}, max ` +
-                `${ms(figures.guest.max)}; the host's own median ${ms(figures.host.median)}, ` +
-                `max ${ms(figures.host.max)}; round trip ${figures.roundTripMs.toFixed(2)} ms`);
+    const ms = ({median, max}) => `median ${median.toFixed(2)} ms, max ${max.toFixed(2)} ms`;
+    console.log(`# key to picture over ${figures.guest.count} keys each: the guest's ` +
+                `${ms(figures.guest)} (its two hops on the channel ${ms(figures.channel)}, the ` +
+                `rest ${ms(figures.pages)}); the host's own ${ms(figures.host)}; the channel's ` +
+                `round trip alone ${ms(figures.roundTrip)}; load ${os.loadavg()[0].toFixed(1)}`);
   }
   console.log(`${faults.length ? 'not ok' : 'ok'} - two pages, one match` +
               faults.map((fault) => `\n    ${fault}`).join(''));
