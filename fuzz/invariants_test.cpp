@@ -156,7 +156,7 @@ TEST(CheckColoursTest, FindsAPixelAboveThree) {
 TEST(RunWatchTest, ReportsATonePlayingAtAKeyRead) {
   const std::array<std::int16_t, 15> taken{};
   const ProgramState state{taken, "", "", ""};
-  const replay::Snapshot key_read{replay::SnapshotKind::Key, 0, {}, {}};
+  const replay::Snapshot key_read{replay::SnapshotKind::Key, 0, {}, {}, {}};
   RunWatch watch;
   watch.speaker({replay::SpeakerEvent::Kind::Tone, 0, 50});
   watch.speaker({replay::SpeakerEvent::Kind::Delay, 0, 50});

@@ -82,6 +82,45 @@ void Session::type_script(const std::vector<host::ScriptKey>& keys) {
   press_script_ctrl_breaks();
 }
 
+void Session::type_script(std::unique_ptr<TimedKeys> keys, ScriptPace pace, Clock::time_point now) {
+  script_keys_ = std::move(keys);
+  script_pace_ = pace;
+  held_.reset();
+  if (pace == ScriptPace::AtTimes) {
+    take_due_keys(now);
+  } else {
+    type_ahead();
+  }
+}
+
+bool Session::typing_as_read() const {
+  return script_keys_ && script_pace_ == ScriptPace::AsRead;
+}
+
+std::optional<host::ScriptKey> Session::next_streamed_key() {
+  if (held_) return std::exchange(held_, std::nullopt);
+  while (typing_as_read()) {
+    // Its times are no part of it: each key is due as soon as it is asked for.
+    const std::optional<host::ScriptKey> key = script_keys_->take_due(Clock::time_point::max());
+    if (!key) {
+      script_keys_.reset();
+      break;
+    }
+    if (!key->ctrl_break) return key;
+    if (!machine_.ctrl_break) host_.ctrl_break_pressed();
+    machine_.ctrl_break = true;
+  }
+  return std::nullopt;
+}
+
+void Session::type_ahead() {
+  if (!typing_as_read() && !held_) return;
+  // Whoever holds a seat moves first: the key waits for the program's wait.
+  held_ = next_streamed_key();
+  // Typed as read, a script takes no time: its keys carry none.
+  if (held_ && seats_free()) let_in({std::exchange(held_, std::nullopt)->key, Source::Script, {}});
+}
+
 void Session::forget_script() {
   // Released, not just emptied: a long script's keys would hold the heap for good.
   std::vector<host::ScriptKey>().swap(script_);
@@ -110,11 +149,23 @@ void Session::press_ctrl_break(Clock::time_point now) {
 void Session::take_due_keys(Clock::time_point now) {
   while (playback_ && room_for_one_more()) {
     const auto key = playback_->take_due(now);
-    if (!key) return;
+    if (!key) break;
     if (key->ctrl_break) {
       press_ctrl_break(now);
     } else {
       type(key->key, Source::Recording, now);
+    }
+  }
+  while (script_keys_ && script_pace_ == ScriptPace::AtTimes && room_for_one_more()) {
+    const auto key = script_keys_->take_due(now);
+    if (!key) break;
+    if (key->ctrl_break) {
+      press_ctrl_break(now);
+    } else if (seats_free()) {
+      // Into the buffer as it is typed, as on the PC.
+      let_in({key->key, Source::Script, now});
+    } else {
+      type(key->key, Source::Script, now);
     }
   }
 }
@@ -143,32 +194,44 @@ void Session::key_wanted(Clock::time_point now) {
 }
 
 std::optional<Session::Pending> Session::next_pending(Clock::time_point now) {
-  if (!waiting_.empty()) {
-    const Pending key = waiting_.front();
-    waiting_.pop_front();
-    return key;
-  }
-  if (script_next_ < script_.size()) {
-    const host::ScriptKey key = script_[script_next_++];
-    if (script_next_ == script_.size()) forget_script();
-    return Pending{key.key, Source::Script, now};
-  }
+  // The computer's move, once due, comes before the script's next key: with no pause
+  // (the replay's virtual time) it is due as the program begins to wait.
   if (planned_ && now >= planned_->due) {
     const Pending key{machine::character_key(static_cast<std::uint8_t>(planned_->letter)),
                       Source::Computer, planned_->due};
     planned_.reset();
     return key;
   }
+  if (!waiting_.empty()) {
+    const Pending key = waiting_.front();
+    waiting_.pop_front();
+    return key;
+  }
+  if (const auto key = next_streamed_key()) return Pending{key->key, Source::Script, now};
+  if (script_next_ < script_.size()) {
+    const host::ScriptKey key = script_[script_next_++];
+    if (script_next_ == script_.size()) forget_script();
+    return Pending{key.key, Source::Script, now};
+  }
   return std::nullopt;
 }
 
+std::optional<Refusal> Session::judge(const Pending& key) const {
+  // Only a circle's letter, on a turn that someone holds, is judged: the texts on show
+  // cost a long script's run dearly.
+  if (holders_ == SeatHolders{} || !named_circle(key.key)) return std::nullopt;
+  return refusal(key.key, key.source, holders_, texts_on_show());
+}
+
 bool Session::offer(Clock::time_point now) {
+  // Every key let in has been read by the time the program waits, or Ctrl+Break has
+  // emptied the buffer of it: none is left to tell a read about.
+  if (machine_.keyboard.empty()) let_in_ = {};
   take_due_keys(now);
   while (machine_.keyboard.empty() && !machine_.ctrl_break) {
     const std::optional<Pending> key = next_pending(now);
     if (!key) break;
-    const std::optional<Refusal> refused =
-        refusal(key->key, key->source, holders_, texts_on_show());
+    const std::optional<Refusal> refused = judge(*key);
     if (!refused) {
       let_in(*key);
       break;
@@ -188,24 +251,32 @@ void Session::let_in(const Pending& key) {
 std::optional<Session::Clock::time_point> Session::next_due() const {
   std::optional<Clock::time_point> due;
   if (planned_) due = planned_->due;
-  // A full buffer takes the recording's next key only after a read.
-  if (playback_ && room_for_one_more()) {
-    if (const auto next = playback_->next_due()) due = due ? std::min(*due, *next) : *next;
+  // A full buffer takes the recording's (or the script's) next key only after a read.
+  if (!room_for_one_more()) return due;
+  const TimedKeys* paced = script_pace_ == ScriptPace::AtTimes ? script_keys_.get() : nullptr;
+  for (const TimedKeys* keys : {static_cast<const TimedKeys*>(playback_.get()), paced}) {
+    if (keys == nullptr) continue;
+    if (const auto next = keys->next_due()) due = due ? std::min(*due, *next) : *next;
   }
   return due;
 }
 
 std::optional<Source> Session::key_read() {
   press_script_ctrl_breaks();
+  std::optional<Source> source;
   // Only a read that took a key from the buffer, not the second read of a key
   // without a character.
-  if (machine_.keyboard.size() >= let_in_.size()) return std::nullopt;
-  // A key read: the computer's next move is planned afresh at the next wait.
-  planned_.reset();
-  const LetIn read = let_in_.front();
-  let_in_.pop_front();
-  if (recorder_) recorder_->key({read.key}, read.pressed);
-  return read.source;
+  if (machine_.keyboard.size() < let_in_.size()) {
+    // A key read: the computer's next move is planned afresh at the next wait.
+    planned_.reset();
+    const LetIn read = let_in_.front();
+    let_in_.pop_front();
+    if (recorder_) recorder_->key({read.key}, read.pressed);
+    source = read.source;
+  }
+  // A streamed script's next key is typed as soon as the buffer is empty.
+  if (machine_.keyboard.empty()) type_ahead();
+  return source;
 }
 
 void Session::end_recording() {

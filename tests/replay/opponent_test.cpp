@@ -118,5 +118,16 @@ TEST(Opponent, EndsTheMatchWithTheEndTextsAndTypesNothingAtTheTitle) {
   EXPECT_TRUE(SameScreen(result.final_screen.video, RunScript("1andji").final_screen.video));
 }
 
+// At the script's pace a key typed while the person's move is drawn waits for the
+// program's next read, and the computer's reply comes first: it is never taken as the
+// computer's move.
+TEST(Opponent, AtThePaceAKeyTypedDuringAMoveComesAfterTheReply) {
+  ReplayOptions options = against(Seat::Two, Level::Perfect);
+  options.pace = true;
+  const ReplayResult result = RunScript("{Wait 100}1{Wait 100}a{Wait 10}d", options);
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_TRUE(SameScreen(result.final_screen.video, RunScript("1andj").final_screen.video));
+}
+
 }  // namespace
 }  // namespace glimtok::replay

@@ -285,6 +285,69 @@ std::unique_ptr<TimedKeys> whole(const std::vector<host::ScriptKey>& keys) {
   return std::make_unique<WatchedKeys>(keys, kStart);
 }
 
+// A script read from where it lies, as the replay tool types it.
+TEST(Session, AStreamedScriptTypesEachKeyAsTheOneBeforeIsReadAndTheOneAfterCtrlBreakToo) {
+  testing::RecordingHost host;
+  Host screen;
+  Session session(host.machine, screen);
+  session.type_script(compact(script_of("1{CtrlBreak}ab").keys()), ScriptPace::AsRead, kStart);
+  // Typed ahead, before the program waits: a read finds it in the buffer.
+  ASSERT_EQ(host.machine.keyboard.size(), 1u);
+  EXPECT_EQ(host.machine.keyboard.pop()->character, '1');
+  EXPECT_EQ(session.key_read(), Source::Script);
+  EXPECT_TRUE(host.machine.ctrl_break);
+  ASSERT_EQ(host.machine.keyboard.size(), 1u);
+  EXPECT_EQ(host.machine.keyboard.pop()->character, 'a');
+  // The program meets Ctrl+Break, which empties the buffer of that key; its wait then
+  // takes the next one.
+  host.machine.ctrl_break = false;
+  EXPECT_EQ(read_all(session, host.machine, kStart), "b");
+  EXPECT_FALSE(session.offer(kStart));
+}
+
+// With the computer at seat two on its turn (no pause, as in virtual time), the
+// script's key waits for the wait, and the computer's move comes first.
+TEST(Session, AStreamedScriptsKeyWaitsForTheComputersMove) {
+  testing::RecordingHost host;
+  Host told("1c");
+  Session session(host.machine, told, {.computer_pauses = false});
+  session.choose_opponent(session::OpponentChoice{Seat::Two, session::Level::Perfect}, 1);
+  session.type_script(compact(script_of("{CtrlBreak}d").keys()), ScriptPace::AsRead, kStart);
+  EXPECT_TRUE(host.machine.keyboard.empty());
+  EXPECT_TRUE(host.machine.ctrl_break) << "a Ctrl+Break is pressed at once all the same";
+  host.machine.ctrl_break = false;
+  session.key_wanted(kStart);
+  ASSERT_TRUE(session.offer(kStart));
+  EXPECT_EQ(host.machine.keyboard.pop()->character, 'h');
+  EXPECT_EQ(session.key_read(), Source::Computer);
+  EXPECT_TRUE(host.machine.keyboard.empty());
+  told.screen = "1ch";
+  session.key_wanted(kStart);
+  EXPECT_EQ(read_all(session, host.machine, kStart), "d");
+  EXPECT_TRUE(told.sentences.empty());
+}
+
+// At its times, the script's keys go into the buffer as they come, as far as it takes
+// them, and the next one's time is the session's next wake.
+TEST(Session, AScriptAtItsTimesTypesItsKeysIntoTheBufferAsTheyCome) {
+  testing::RecordingHost host;
+  Host screen;
+  Session session(host.machine, screen);
+  session.type_script(compact(script_of("{Wait 100}3{Wait 50}a{Wait 0}b").keys()),
+                      ScriptPace::AtTimes, kStart);
+  EXPECT_TRUE(host.machine.keyboard.empty());
+  EXPECT_EQ(session.next_due(), kStart + milliseconds(100));
+  session.take_due_keys(kStart + milliseconds(160));
+  ASSERT_EQ(host.machine.keyboard.size(), 3u);
+  EXPECT_EQ(session.next_due(), std::nullopt);
+  std::string read;
+  while (const auto key = host.machine.keyboard.pop()) {
+    read += static_cast<char>(key->character);
+    EXPECT_EQ(session.key_read(), Source::Script);
+  }
+  EXPECT_EQ(read, "3ab");
+}
+
 TEST(WatchedRecording, TypesEachKeyAtItsTimeFromTheOneBeforesDueTime) {
   std::vector<host::ScriptKey> keys = {typed('1'), typed('a'), typed('d')};
   keys[0].wait_ms = 1000;

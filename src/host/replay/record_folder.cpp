@@ -117,9 +117,8 @@ void RecordFolder::log_changes(const Snapshot& snapshot) {
     stop(host::utf8_of(folder_ / "said.log") + ": " + std::strerror(errno));
     return;
   }
-  const std::string sentence = told_.tell(snapshot.said);
-  if (sentence.empty()) return;
-  const std::string line = at + " " + sentence + "\n";
+  if (snapshot.told.empty()) return;
+  const std::string line = at + " " + snapshot.told + "\n";
   if (std::fwrite(line.data(), 1, line.size(), told_log_) != line.size()) {
     stop(host::utf8_of(folder_ / "told.log") + ": " + std::strerror(errno));
   }

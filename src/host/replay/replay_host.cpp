@@ -1,72 +1,43 @@
 #include "host/replay/replay_host.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
-#include "host/keys/script_typing.h"
 #include "machine/bios_keys.h"
 #include "machine/host.h"
 #include "words/words_of.h"
 
 namespace glimtok::replay {
 
+namespace {
+
+session::Session::Clock::time_point at(std::uint64_t virtual_ms) {
+  return session::Session::Clock::time_point(std::chrono::milliseconds(virtual_ms));
+}
+
+std::uint64_t virtual_ms_of(session::Session::Clock::time_point when) {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count());
+}
+
+}  // namespace
+
 ReplayHost::ReplayHost(const ReplayOptions& options, ReplayResult& result)
-    : options_(options), result_(result), remaining_(options.keys.reader()) {
+    : options_(options), result_(result) {
   if (options.opponent) session_.choose_opponent(*options.opponent, options.seed);
 }
 
 void ReplayHost::start() {
-  offer_next_key();
-}
-
-void ReplayHost::offer_next_key() {
-  if (options_.pace) {
-    press_due_keys();
-  } else if (session_.computer_chosen()) {
-    press_ctrl_breaks();
-  } else {
-    type_next_key();
-  }
-}
-
-std::optional<host::ScriptKey> ReplayHost::take_key() {
-  if (looked_at_) return std::exchange(looked_at_, std::nullopt);
-  return remaining_.next();
-}
-
-void ReplayHost::press_ctrl_breaks() {
-  while (auto next = take_key()) {
-    if (!next->ctrl_break) {
-      looked_at_ = next;
-      return;
-    }
-    machine_.ctrl_break = true;
-  }
-}
-
-std::optional<std::uint64_t> ReplayHost::press_due_keys() {
-  while (auto next = take_key()) {
-    const std::uint64_t due_ms = last_due_ms_ + next->wait_ms;
-    if (due_ms > now_ms_ || machine_.keyboard.size() == machine::KeyBuffer::kCapacity) {
-      looked_at_ = next;
-      return due_ms;
-    }
-    last_due_ms_ = due_ms;
-    if (next->ctrl_break) {
-      machine_.ctrl_break = true;
-    } else {
-      machine_.keyboard.push(next->key);
-    }
-  }
-  return std::nullopt;
+  auto keys = std::make_unique<session::WatchedRecording>(options_.keys.reader());
+  keys->start(at(now_ms_));
+  session_.type_script(std::move(keys),
+                       options_.pace ? session::ScriptPace::AtTimes : session::ScriptPace::AsRead,
+                       at(now_ms_));
 }
 
 void ReplayHost::present() {
   if (options_.on_present) options_.on_present(now_ms_, machine_.video);
-}
-
-void ReplayHost::type_next_key() {
-  host::type_next_script_key(machine_, [this] { return take_key(); });
 }
 
 void ReplayHost::finish() {
@@ -74,27 +45,23 @@ void ReplayHost::finish() {
     machine_.speaker.frequency_hz = 0;
     speaker_changed();
   }
-  result_.final_screen = {SnapshotKind::Final, now_ms_, machine_.video, words_.on_show()};
+  result_.final_screen =
+      options_.snapshots
+          ? snapshot(SnapshotKind::Final)
+          : Snapshot{SnapshotKind::Final, now_ms_, machine_.video, words_.on_show(), {}};
 }
 
 void ReplayHost::wait_for_key() {
   present();
   // The computer's move, on its turn, comes before the script's next key.
-  session_.key_wanted(session::Session::Clock::time_point(std::chrono::milliseconds(now_ms_)));
-  if (session_.offer(session::Session::Clock::time_point(std::chrono::milliseconds(now_ms_)))) {
-    return;
+  session_.key_wanted(at(now_ms_));
+  if (session_.offer(at(now_ms_))) return;
+  // At the script's pace the clock runs on to its next key; typed as read, an empty
+  // buffer here means that none is left.
+  while (const auto due = session_.next_due()) {
+    now_ms_ = std::max(now_ms_, virtual_ms_of(*due));
+    if (session_.offer(at(now_ms_))) return;
   }
-  if (options_.pace) {
-    // The buffer is empty, so the next key waits only for its time.
-    if (const auto due_ms = press_due_keys()) {
-      now_ms_ = std::max(now_ms_, *due_ms);
-      press_due_keys();
-    }
-  } else {
-    // Keys are typed as the one before is read, so an empty buffer here means none is left.
-    type_next_key();
-  }
-  if (!machine_.keyboard.empty() || machine_.ctrl_break) return;
   result_.script_ended = true;
   write(machine::Stream::Error, "glimtok-replay: key script ended\n");
   throw machine::ProgramExit{kScriptEndedExitCode};
@@ -103,13 +70,7 @@ void ReplayHost::wait_for_key() {
 void ReplayHost::key_read() {
   session_.key_read();
   take_snapshot(SnapshotKind::Key);
-  if (options_.pace) {
-    press_due_keys();
-    return;
-  }
-  // The second read of a key without a character takes no buffer entry: the key typed
-  // after the first read is still waiting then.
-  if (machine_.keyboard.empty()) offer_next_key();
+  session_.take_due_keys(at(now_ms_));
 }
 
 void ReplayHost::delay(std::uint32_t delay_ms) {
@@ -117,7 +78,7 @@ void ReplayHost::delay(std::uint32_t delay_ms) {
   present();
   report({SpeakerEvent::Kind::Delay, now_ms_, delay_ms});
   now_ms_ += delay_ms;
-  if (options_.pace) press_due_keys();
+  session_.take_due_keys(at(now_ms_));
 }
 
 void ReplayHost::speaker_changed() {
@@ -142,12 +103,19 @@ bool ReplayHost::write(machine::Stream stream, std::string_view bytes) {
   return true;
 }
 
+Snapshot ReplayHost::snapshot(SnapshotKind kind) {
+  // What the session told since the snapshot before goes with it: told at a key wait
+  // (the screen stands still until the read), or of this moment.
+  session_.shown();
+  return {kind, now_ms_, machine_.video, words_.on_show(), std::exchange(told_, {})};
+}
+
 void ReplayHost::take_snapshot(SnapshotKind kind) {
   if (!options_.snapshots) return;
   if (options_.on_snapshot) {
-    options_.on_snapshot(Snapshot{kind, now_ms_, machine_.video, words_.on_show()});
+    options_.on_snapshot(snapshot(kind));
   } else {
-    result_.snapshots.push_back({kind, now_ms_, machine_.video, words_.on_show()});
+    result_.snapshots.push_back(snapshot(kind));
   }
 }
 

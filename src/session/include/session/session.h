@@ -73,6 +73,12 @@ class Queue {
   std::size_t size_ = 0;
 };
 
+// How a key script is typed.
+enum class ScriptPace : std::uint8_t {
+  AsRead,   // each key as soon as the program has read the one before, at no cost of time
+  AtTimes,  // each after its {Wait N} marks, as a watched recording's
+};
+
 class Session {
  public:
   using Clock = SessionClock;
@@ -111,6 +117,14 @@ class Session {
   void type(machine::BiosKey key, Source source, Clock::time_point now);
   // A key script typed for the person here, a key at a time as the program reads them.
   void type_script(const std::vector<host::ScriptKey>& keys);
+  // A key script typed for the person here from where it lies, a key at a time, so that
+  // one of 64 MiB is never held twice. While no seat is held, it types ahead as a person
+  // does, into the buffer (as read: a key as soon as the one before is read; at times:
+  // each when its time comes, as far as the buffer takes them); once the computer or the
+  // friend holds a seat, its keys wait for the program's key read and the computer's
+  // move comes first. Its Ctrl+Break is pressed as soon as the key before it is read, or
+  // at its time. (Behind TimedKeys, so that the page carries none of a script's reading.)
+  void type_script(std::unique_ptr<TimedKeys> keys, ScriptPace pace, Clock::time_point now);
   void forget_script();
   // Ctrl+Break, from any source and any thread.
   void press_ctrl_break(Clock::time_point now);
@@ -135,7 +149,7 @@ class Session {
   // a move once it is whole. From the first, what changed is also told each time the
   // program waits for a key, where every move is whole: keys typed faster than the
   // pictures are shown are each told, in order. A host that shows nothing to a
-  // listener (the replay tool) is spared the telling.
+  // listener (the replay tool without a record) is spared the telling.
   void shown();
   // The whole screen was read out: what follows is told from it.
   void read_out();
@@ -149,6 +163,15 @@ class Session {
 
   bool room_for_one_more() const;
   void press_script_ctrl_breaks();
+  // No seat is held, nor will the computer's be: a script types ahead then.
+  bool seats_free() const { return holders_ == SeatHolders{} && !chosen_opponent_; }
+  bool typing_as_read() const;
+  // The streamed script's next key, its Ctrl+Breaks before it pressed on the way.
+  std::optional<host::ScriptKey> next_streamed_key();
+  // After a read that left the buffer empty: the streamed script's next key, typed
+  // ahead or held for the next wait.
+  void type_ahead();
+  std::optional<Refusal> judge(const Pending& key) const;
   std::optional<Pending> next_pending(Clock::time_point now);
   void let_in(const Pending& key);
   void take_chosen_opponent();
@@ -173,6 +196,10 @@ class Session {
   Queue<Pending, machine::KeyBuffer::kCapacity> waiting_;
   std::vector<host::ScriptKey> script_;
   std::size_t script_next_ = 0;
+  // A script typed from where it lies, and (as read) its key held for the next wait.
+  std::unique_ptr<TimedKeys> script_keys_;
+  ScriptPace script_pace_ = ScriptPace::AsRead;
+  std::optional<host::ScriptKey> held_;
   // The keys let into the buffer, with when each came, so that a read tells the
   // recorder which key it took.
   struct LetIn {

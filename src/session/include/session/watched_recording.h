@@ -31,6 +31,9 @@ class WatchedRecording final : public TimedKeys {
   WatchedRecording() = default;
   explicit WatchedRecording(host::CompactKeyScript keys)
       : keys_(std::move(keys)), reader_(keys_.reader()), next_(reader_.next()) {}
+  // Keys read where they lie, which outlive it: a long script is never held twice.
+  explicit WatchedRecording(host::CompactKeyScript::Reader keys)
+      : reader_(keys), next_(reader_.next()) {}
   WatchedRecording(const WatchedRecording&) = delete;
   WatchedRecording& operator=(const WatchedRecording&) = delete;
 

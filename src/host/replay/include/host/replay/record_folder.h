@@ -21,7 +21,6 @@
 #include "host/files/speaker_wave.h"
 #include "host/files/wav_file.h"
 #include "host/replay/replay.h"
-#include "session/told.h"
 
 namespace glimtok::replay {
 
@@ -58,7 +57,6 @@ class RecordFolder {
   std::FILE* said_log_ = nullptr;
   std::vector<words::SaidText> said_before_;
   std::FILE* told_log_ = nullptr;
-  session::MovesTold told_;
   files::WavFile wav_;
   files::SpeakerWave wave_;
   std::optional<std::string> failure_;

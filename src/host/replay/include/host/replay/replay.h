@@ -26,12 +26,14 @@ std::span<const std::string_view> driver_report_names();
 enum class SnapshotKind : std::uint8_t { Key, Delay, Final };
 
 // The screen as it stood at a key read, at the start of a delay, or at exit,
-// with what it said then in reading order.
+// with what it said then in reading order, and what the session told a player of
+// the change since the snapshot before (empty for nothing).
 struct Snapshot {
   SnapshotKind kind = SnapshotKind::Key;
   std::uint64_t virtual_ms = 0;
   machine::VideoMemory video;
   std::vector<words::SaidText> said;
+  std::string told;
 };
 
 // A speaker operation: "tone <hz>", "stop" or "delay <ms>" at a virtual time.
