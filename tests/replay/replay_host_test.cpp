@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -138,6 +139,24 @@ TEST(ReplayHostTest, AKeyTypedDuringACueWaitsForIt) {
   EXPECT_EQ(glimtok::testing::SpeakerLogLines(result.speaker),
             (std::vector<std::string>{"0 tone 50", "0 delay 50", "50 stop"}));
   EXPECT_EQ(moments(result.snapshots), (std::vector<Moment>{key(0), key(0), delay(0)}));
+}
+
+// Waits of 49 days each run past the end of the session's clock, 292 years on, within
+// 2,148 keys: the keys after that come at its last moment, in their order.
+TEST(ReplayHostTest, PacedWaitsBeyondTheClocksEndComeAtItsLastMoment) {
+  std::string script;
+  for (int i = 0; i < 2200; ++i) script += "{Wait 4294967295}a";
+  script += "{Wait 10}3{Wait 10}x{Wait 10}x";
+  ReplayOptions options;
+  options.pace = true;
+  options.snapshots = false;
+  options.on_snapshot = [](const Snapshot&) {};
+  const ReplayResult result = RunScript(script, options);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.final_screen.virtual_ms,
+            static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::duration::max())
+                                           .count()));
 }
 
 class ScriptEndTest : public ::testing::TestWithParam<std::string_view> {};

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -367,6 +368,24 @@ TEST(WatchedRecording, TypesEachKeyAtItsTimeFromTheOneBeforesDueTime) {
     EXPECT_FALSE(playback->take_due(kStart + milliseconds(9000)));
   }
   EXPECT_TRUE(whole({})->done());
+}
+
+TEST(WatchedRecording, WaitsPastTheClocksEndAreAllDueAtItsLastMoment) {
+  std::vector<host::ScriptKey> keys(3000, typed('a'));
+  for (host::ScriptKey& key : keys) key.wait_ms = std::numeric_limits<std::uint32_t>::max();
+  for (const auto form : {&compact, &whole}) {
+    const std::unique_ptr<TimedKeys> playback = form(keys);
+    Clock::time_point last = kStart;
+    std::size_t taken = 0;
+    while (const auto due = playback->next_due()) {
+      EXPECT_GE(*due, last);
+      last = *due;
+      ASSERT_TRUE(playback->take_due(*due));
+      ++taken;
+    }
+    EXPECT_EQ(taken, keys.size());
+    EXPECT_EQ(last, Clock::time_point::max());
+  }
 }
 
 }  // namespace

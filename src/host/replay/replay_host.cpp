@@ -12,11 +12,19 @@ namespace glimtok::replay {
 
 namespace {
 
-session::Session::Clock::time_point at(std::uint64_t virtual_ms) {
-  return session::Session::Clock::time_point(std::chrono::milliseconds(virtual_ms));
+using Clock = session::Session::Clock;
+
+// The session's clock ends after 292 years; a paced script's waits can add up to more,
+// and its keys are all due at that end then.
+constexpr auto kLastMs = static_cast<std::uint64_t>(
+    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration::max()).count());
+
+Clock::time_point at(std::uint64_t virtual_ms) {
+  if (virtual_ms >= kLastMs) return Clock::time_point::max();
+  return Clock::time_point(std::chrono::milliseconds(virtual_ms));
 }
 
-std::uint64_t virtual_ms_of(session::Session::Clock::time_point when) {
+std::uint64_t virtual_ms_of(Clock::time_point when) {
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count());
 }

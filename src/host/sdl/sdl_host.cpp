@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -42,8 +43,10 @@ constexpr auto kExactEnd = std::chrono::milliseconds(1);
 int milliseconds_until(SdlHost::Clock::time_point until, SdlHost::Clock::time_point now) {
   if (until <= now) return 0;
   const auto remaining = until - now;
-  // Rounded up, so that the wait never ends before `until`.
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
+  // Rounded up, so that the wait never ends before `until`; a recording's wait of weeks
+  // is waited for in pieces of what SDL's timeout holds.
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
+  return static_cast<int>(std::min<std::int64_t>(milliseconds, std::numeric_limits<int>::max()));
 }
 
 // An empty driver variable is an unset one; SDL would take it as "try every

@@ -38,7 +38,7 @@ class WatchedRecording final : public TimedKeys {
   WatchedRecording& operator=(const WatchedRecording&) = delete;
 
   // The session's start, from which the first key's wait counts.
-  void start(SessionClock::time_point when) { due_ = when + wait_of(next_); }
+  void start(SessionClock::time_point when);
   bool done() const override { return !next_; }
   std::optional<SessionClock::time_point> next_due() const override;
   // The one after is due its wait after this one's due time, so that a key typed late
