@@ -422,8 +422,8 @@ TEST_P(TimedSpeechNotAnswered, LeavesTheWindowAndItsKeysAsTheyAreAndSaysSoOnce) 
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(game.standard_error(), c.line);
   const auto pressed = std::chrono::steady_clock::now();
-  RunCommand({{"xdotool", "key", "--window", window, "--delay", "300", "x", "x"},
-              display.environment()});
+  RunCommand(
+      {{"xdotool", "key", "--window", window, "--delay", "300", "x", "x"}, display.environment()});
   ExpectFarewellSoonAfter(game, pressed);
   EXPECT_EQ(game.standard_error(), c.line);
   EXPECT_GE(dispatcher.connections(), 1);
