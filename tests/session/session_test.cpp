@@ -123,6 +123,23 @@ struct Keys final : KeyRecorder {
   std::vector<SessionClock::time_point> times;
 };
 
+// Ctrl+Break empties the buffer of a key let in and not yet read: the key read after
+// it is the one recorded.
+TEST(Session, AKeyThatCtrlBreakTookFromTheBufferIsNeverRecorded) {
+  testing::RecordingHost host;
+  Host screen;
+  Session session(host.machine, screen);
+  auto recorded = std::make_unique<Keys>();
+  Keys& keys = *recorded;
+  session.record_to(std::move(recorded), kStart);
+  session.type(typed('a').key, Source::Keyboard, kStart);
+  ASSERT_TRUE(session.offer(kStart));
+  host.machine.keyboard.clear();
+  session.type(typed('b').key, Source::Keyboard, kStart);
+  EXPECT_EQ(read_all(session, host.machine, kStart), "b");
+  EXPECT_EQ(keys.text, "b");
+}
+
 // c, then o 75 ms later, on Player Two's turn with the computer at seat two.
 TEST(Session, ALetterInTheComputersPauseIsRefusedAndToldAndTheComputerMoves) {
   testing::RecordingHost host;
