@@ -1,9 +1,9 @@
 #!/usr/bin/env node
 // The link's deflate against Node's zlib, both ways: what the page deflates
-// zlib inflates to the same bytes, and what zlib deflates (stored, fixed and
-// dynamic blocks) the page inflates to the same bytes. Streams that are no
-// deflate, cut short, or that inflate beyond their bound give null, and never
-// throw.
+// zlib inflates to the same bytes, within a seventh of zlib's best size, and
+// what zlib deflates (stored, fixed and dynamic blocks) the page inflates to
+// the same bytes. Streams that are no deflate, cut short, or that inflate
+// beyond their bound give null, and never throw.
 // Usage: peer_deflate_test.mjs
 import fs from 'node:fs';
 import path from 'node:path';
@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = fs.readFileSync(path.join(here, '../../src/host/web/page/peer_deflate.js'));
 // The page's module as it is (its folder is no package of Node's modules).
-const {deflate, inflate} = await import(`data:text/javascript;base64,${source.toString('base64')}`);
+const {codeLengths, deflate, inflate} = await import(`data:text/javascript;base64,${source.toString('base64')}`);
 
 // Bytes that never repeat in a way deflate could use.
 function noise(count, seed) {
@@ -30,6 +30,8 @@ const concat = (...parts) => Uint8Array.from(parts.flatMap((part) => Array.from(
 const screenRows = Uint8Array.from(Array.from({length: 200}, (_, r) =>
   [r, 126 + 40, r % 3 ? 0x00 : 0x55, 126 + 40, 0xAA]).flat());
 const far = noise(33000, 7);
+// A few byte values far apart, each gap between them a run of unused codes of another length.
+const spread = [0, 4, 15, 26, 40, 80, 150, 250];
 
 const inputs = [
   ['nothing', new Uint8Array(0)],
@@ -39,6 +41,7 @@ const inputs = [
   ['bytes that do not repeat', noise(3000, 1)],
   ['a repeat further back than the window', concat(far, far.subarray(0, 3000))],
   ['words', new TextEncoder().encode('{"words":"Player One, your move"}'.repeat(40))],
+  ['a few byte values far apart', noise(2000, 5).map((byte) => spread[byte & 7])],
 ];
 
 const same = (a, b) => a !== null && Buffer.from(a).equals(Buffer.from(b));
@@ -55,10 +58,10 @@ for (const [what, input] of inputs) {
   }
   if (theirs && !same(theirs, input)) faults.push(`${what}: zlib inflates otherwise`);
   if (!same(inflate(deflated, 1 << 20), input)) faults.push(`${what}: inflates otherwise`);
-  // The repeats that zlib finds with the same codes, within a twentieth (where there are
-  // any: else the frame goes as it is).
-  const zlibs = zlib.deflateRawSync(input, {level: 9, strategy: Z_FIXED}).length;
-  if (zlibs < input.length && deflated.length > zlibs * 1.05 + 2) {
+  // Within a seventh of zlib's best, which looks further for repeats (where that deflates
+  // at all: else the frame goes as it is).
+  const zlibs = zlib.deflateRawSync(input, {level: 9}).length;
+  if (zlibs < input.length && deflated.length > zlibs * 8 / 7 + 2) {
     faults.push(`${what}: ${input.length} B deflate to ${deflated.length} B, zlib's ${zlibs} B`);
   }
 }
@@ -71,6 +74,18 @@ for (const [what, input] of inputs) {
     if (!same(inflate(zlib.deflateRawSync(input, options), 1 << 20), input)) {
       faults.push(`${what}, zlib's ${how}: inflates otherwise`);
     }
+  }
+}
+
+// Counts as the Fibonacci numbers, whose best code is as long as there are symbols: cut to
+// deflate's longest, and still a code (no more codes of a length than there is room for).
+const fibonacci = [1, 1];
+while (fibonacci.length < 30) fibonacci.push(fibonacci.at(-1) + fibonacci.at(-2));
+for (const [counts, limit] of [[fibonacci, 15], [fibonacci.slice(0, 19), 7]]) {
+  const lengths = codeLengths(Uint32Array.from(counts), limit);
+  const room = lengths.reduce((sum, length) => sum + 2 ** -length, 0);
+  if (Math.max(...lengths) > limit || Math.min(...lengths) < 1 || room > 1) {
+    faults.push(`${counts.length} Fibonacci counts within ${limit} bits: lengths ${lengths}`);
   }
 }
 

@@ -1,9 +1,10 @@
 // Raw deflate (RFC 1951) at once, for the link's frames. The browser's
 // CompressionStream takes a few thread hops each way, a millisecond or two
 // before a frame may leave and again before it is shown; a frame is a few
-// hundred bytes to a few kilobytes, which this does in microseconds. The
-// deflater finds repeats and codes them with the fixed Huffman codes; the
-// inflater reads every kind of block, and stops at a bound it is given.
+// kilobytes, which this does in well under a millisecond. The deflater finds
+// repeats and codes them with codes made for them, or the fixed codes where
+// those are as short; the inflater reads every kind of block, and stops at a
+// bound it is given.
 
 const kLengthBase = [3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67,
                      83, 99, 115, 131, 163, 195, 227, 258];
@@ -58,24 +59,122 @@ class BitWriter {
     }
   }
 
-  symbol(value) {
-    this.put(kFixedCodes[value], kFixedLengths[value]);
-  }
-
   finish() {
     if (this.count) this.bytes[this.at++] = this.bits & 255;
     return this.bytes.subarray(0, this.at);
   }
 }
 
-function putRepeat(out, length, distance) {
-  const code = kLengthCode[length];
-  out.symbol(257 + code);
-  out.put(length - kLengthBase[code], kLengthExtra[code]);
+const distanceCode = (distance) => {
   let d = kDistanceBase.length - 1;
   while (kDistanceBase[d] > distance) --d;
-  out.put(reversed(d, 5), 5);
-  out.put(distance - kDistanceBase[d], kDistanceExtra[d]);
+  return d;
+};
+
+// A code as it is written: each symbol's length and its code bit-reversed.
+function written(lengths) {
+  const counts = new Uint16Array(16);
+  for (const length of lengths) ++counts[length];
+  counts[0] = 0;
+  const next = new Uint16Array(16);
+  for (let length = 1, code = 0; length < 16; ++length) {
+    code = code + counts[length - 1] << 1;
+    next[length] = code;
+  }
+  const codes = Uint16Array.from(lengths, (length) => (length ? reversed(next[length]++, length)
+                                                              : 0));
+  return {lengths, codes};
+}
+const kFixed = [written(kFixedLengths), written(new Uint8Array(30).fill(5))];
+
+// Huffman code lengths for these counts, none longer than `limit`: where the best code is
+// longer, the counts are evened out until it is not.
+export function codeLengths(counts, limit) {
+  const lengths = new Uint8Array(counts.length);
+  let weights = Array.from(counts);
+  for (;;) {
+    const leaves = [];
+    weights.forEach((weight, symbol) => weight && leaves.push(symbol));
+    if (leaves.length < 2) {
+      for (const symbol of leaves) lengths[symbol] = 1;
+      return lengths;
+    }
+    leaves.sort((a, b) => weights[a] - weights[b] || a - b);
+    // The leaves in order, then each node made, lightest two first: nodes come out in order.
+    const n = leaves.length;
+    const weight = new Float64Array(2 * n - 1);
+    const parent = new Int32Array(2 * n - 1);
+    leaves.forEach((symbol, i) => (weight[i] = weights[symbol]));
+    let leaf = 0;
+    let node = n;
+    const lightest = () => (leaf < n && (node >= made || weight[leaf] <= weight[node]) ? leaf++
+                                                                                      : node++);
+    let made = n;
+    for (; made < 2 * n - 1; ++made) {
+      const a = lightest();
+      const b = lightest();
+      weight[made] = weight[a] + weight[b];
+      parent[a] = parent[b] = made;
+    }
+    const depth = new Uint8Array(2 * n - 1);
+    for (let i = 2 * n - 3; i >= 0; --i) depth[i] = depth[parent[i]] + 1;
+    if (depth.subarray(0, n).every((length) => length <= limit)) {
+      leaves.forEach((symbol, i) => (lengths[symbol] = depth[i]));
+      return lengths;
+    }
+    weights = weights.map((weight) => (weight ? (weight >> 1) + 1 : 0));
+  }
+}
+
+// The code lengths in runs: [symbol, extra bits' value, their count].
+function lengthRuns(lengths) {
+  const runs = [];
+  for (let i = 0; i < lengths.length;) {
+    const length = lengths[i];
+    let run = 1;
+    while (i + run < lengths.length && lengths[i + run] === length) ++run;
+    if (length === 0 && run >= 3) {
+      const taken = Math.min(run, 138);
+      runs.push(taken >= 11 ? [18, taken - 11, 7] : [17, taken - 3, 3]);
+      i += taken;
+    } else if (length !== 0 && run >= 4) {
+      runs.push([length, 0, 0]);
+      const taken = Math.min(run - 1, 6);
+      runs.push([16, taken - 3, 2]);
+      i += 1 + taken;
+    } else {
+      runs.push([length, 0, 0]);
+      ++i;
+    }
+  }
+  return runs;
+}
+
+const sum = (counts, lengths) => counts.reduce((total, count, i) => total + count * lengths[i], 0);
+
+// Codes made for these counts, and the bits that describing them takes; null where the fixed
+// codes are as short.
+function madeCodes(literalCounts, distanceCounts) {
+  const literal = codeLengths(literalCounts, 15);
+  const distance = codeLengths(distanceCounts, 15);
+  let literals = 286;
+  while (literals > 257 && !literal[literals - 1]) --literals;
+  let distances = 30;
+  while (distances > 1 && !distance[distances - 1]) --distances;
+  const runs = lengthRuns([...literal.subarray(0, literals), ...distance.subarray(0, distances)]);
+  const runCounts = new Uint32Array(19);
+  for (const [symbol] of runs) ++runCounts[symbol];
+  const lengthCode = written(codeLengths(runCounts, 7));
+  let lengthCodes = 19;
+  while (lengthCodes > 4 && !lengthCode.lengths[kCodeLengthOrder[lengthCodes - 1]]) --lengthCodes;
+  const header = 14 + 3 * lengthCodes + runs.reduce(
+      (total, [symbol, , extra]) => total + lengthCode.lengths[symbol] + extra, 0);
+  const bits = header + sum(literalCounts, literal) + sum(distanceCounts, distance);
+  if (bits >= sum(literalCounts, kFixedLengths) + sum(distanceCounts, kFixed[1].lengths)) {
+    return null;
+  }
+  return {literal: written(literal), distance: written(distance), literals, distances,
+          lengthCode, lengthCodes, runs};
 }
 
 // Where each hash of three bytes was last seen, and where before that; kept from frame to
@@ -83,12 +182,14 @@ function putRepeat(out, length, distance) {
 const head = new Int32Array(1 << kHashBits);
 let previous = new Int32Array(1 << 16);
 
-// One final block with the fixed codes.
-export function deflate(input) {
+// The input as literals (a byte) and repeats (length << 16 | distance), and how often each
+// literal/length code and each distance code comes.
+function repeats(input) {
   const n = input.length;
-  // A literal takes at most 9 bits.
-  const out = new BitWriter(n + (n >> 3) + 8);
-  out.put(0b011, 3);
+  const tokens = new Uint32Array(n);
+  let count = 0;
+  const literalCounts = new Uint32Array(286);
+  const distanceCounts = new Uint32Array(30);
   head.fill(-1);
   if (previous.length < n) previous = new Int32Array(n);
   const hash = (i) => (input[i] << 8 ^ input[i + 1] << 4 ^ input[i + 2]) & (1 << kHashBits) - 1;
@@ -118,14 +219,59 @@ export function deflate(input) {
       insert(i);
     }
     if (best >= kShortest) {
-      putRepeat(out, best, distance);
+      tokens[count++] = best << 16 | distance;
+      ++literalCounts[257 + kLengthCode[best]];
+      ++distanceCounts[distanceCode(distance)];
       for (let j = i + 1; j < i + best && j + kShortest <= n; ++j) insert(j);
       i += best;
     } else {
-      out.symbol(input[i++]);
+      ++literalCounts[input[i]];
+      tokens[count++] = input[i++];
     }
   }
-  out.symbol(kEndOfBlock);
+  ++literalCounts[kEndOfBlock];
+  return {tokens: tokens.subarray(0, count), literalCounts, distanceCounts};
+}
+
+// One final block, with codes made for these bytes where that is shorter (a whole screen),
+// else with the fixed codes.
+export function deflate(input) {
+  const {tokens, literalCounts, distanceCounts} = repeats(input);
+  const made = madeCodes(literalCounts, distanceCounts);
+  // A literal takes at most 15 bits, a code length's description less than a byte each.
+  const out = new BitWriter(2 * input.length + 320);
+  let [literal, distance] = kFixed;
+  if (made) {
+    out.put(0b101, 3);
+    out.put(made.literals - 257, 5);
+    out.put(made.distances - 1, 5);
+    out.put(made.lengthCodes - 4, 4);
+    for (let i = 0; i < made.lengthCodes; ++i) {
+      out.put(made.lengthCode.lengths[kCodeLengthOrder[i]], 3);
+    }
+    for (const [symbol, value, extra] of made.runs) {
+      out.put(made.lengthCode.codes[symbol], made.lengthCode.lengths[symbol]);
+      out.put(value, extra);
+    }
+    ({literal, distance} = made);
+  } else {
+    out.put(0b011, 3);
+  }
+  for (const token of tokens) {
+    if (token < 256) {
+      out.put(literal.codes[token], literal.lengths[token]);
+      continue;
+    }
+    const length = token >>> 16;
+    const code = kLengthCode[length];
+    out.put(literal.codes[257 + code], literal.lengths[257 + code]);
+    out.put(length - kLengthBase[code], kLengthExtra[code]);
+    const far = token & 0xFFFF;
+    const d = distanceCode(far);
+    out.put(distance.codes[d], distance.lengths[d]);
+    out.put(far - kDistanceBase[d], kDistanceExtra[d]);
+  }
+  out.put(literal.codes[kEndOfBlock], literal.lengths[kEndOfBlock]);
   return out.finish();
 }
 

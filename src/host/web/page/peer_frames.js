@@ -17,10 +17,10 @@ const kTextRows = 25;
 const kTextRowBytes = 160;
 // A frame inflates to at most this much; anything larger is hostile.
 const kLargestFrame = 1 << 16;
-// Smaller than this (a move's frame), a frame goes as it is: deflating and inflating it
-// would add 0.07 ms to a key's way to the guest's picture on loopback, for a few hundred
+// Smaller than this (a move's frame, the board cleared), a frame goes as it is: deflating and
+// inflating it took 0.1-0.3 ms of a key's way to the guest's picture here, for a few hundred
 // bytes; a new screen's deflates to a fifth.
-const kDeflateFrom = 1024;
+const kDeflateFrom = 1536;
 const kGraphics = 1;
 const kDeflated = 2;
 const kChanges = 4;
