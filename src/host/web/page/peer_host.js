@@ -43,11 +43,21 @@ function sendLog() {
   }
 }
 
+// A busy spell not yet told, and the exit code it had.
+let busyUntold = false;
+let busyExitCode = null;
+
+function tellState(state, exitCode) {
+  const now = `${state} ${exitCode}`;
+  if (now === stateSent) return;
+  stateSent = now;
+  send(JSON.stringify({state, exitCode}));
+}
+
 function sendState() {
-  const state = `${handle.state} ${handle.exitCode}`;
-  if (state === stateSent) return;
-  stateSent = state;
-  send(JSON.stringify({state: handle.state, exitCode: handle.exitCode}));
+  if (busyUntold) tellState('busy', busyExitCode);
+  busyUntold = false;
+  tellState(handle.state, handle.exitCode);
 }
 
 // What the screen says, as the program tells this page: sent with the picture.
@@ -116,6 +126,7 @@ export function greet() {
   frames.reset();
   logSent = 0;
   stateSent = null;
+  busyUntold = false;
   seatsSent = null;
   const lines = words.lines();
   told = {all: lines.map((line) => line + '\n').join(''), appeared: '', count: told.count + 1};
@@ -141,25 +152,34 @@ for (const id of ['opponent-level', 'opponent-seat']) {
   if (choice) choice.addEventListener('change', () => setTimeout(sync));
 }
 
-// A new picture leaves as soon as it is drawn; the rest of what changed when the program
-// next blocks.
+// A new picture leaves before this page paints it: the friend's copy has the channel still
+// to cross. The rest of what changed goes when the program next blocks.
 const pagePresent = page.present;
 page.present = (...args) => {
+  if (link.role === 'host' && handle.peer === 'connected') {
+    const frame = frames.next();
+    if (frame) send(frame);
+  }
   pagePresent(...args);
-  if (link.role !== 'host' || handle.peer !== 'connected') return;
-  const frame = frames.next();
-  if (frame) send(frame);
 };
 const pageSleep = page.sleep;
 page.sleep = (timeoutMs) => {
   sync();
   return pageSleep(timeoutMs);
 };
+// A key sets the program busy before it runs: that state waits for the program's next
+// block, behind the key's frame, and nothing else is looked at for it.
+const kBusy = 2;
 const pageSetState = page.setState;
 page.setState = (state, exitCode) => {
   if (link.role === 'guest') return;
   pageSetState(state, exitCode);
-  sync();
+  if (state === kBusy) {
+    busyUntold = true;
+    busyExitCode = handle.exitCode;
+  } else {
+    sync();
+  }
 };
 
 let tokens = kKeysPerSecond;
