@@ -55,10 +55,17 @@
   }
 
   Module.glimtokSound = {
-    // A key or a tap: sound is allowed, and the context opens now, ahead of its tone.
+    // A key or a tap: sound is allowed, and the context opens once the key's picture is
+    // put (opening may take a millisecond), or sooner for the key's own tone.
     start() {
       allowed = true;
-      if (wanted() && wake()) sleepSoon();
+      if (audio) {
+        if (wanted() && wake()) sleepSoon();
+      } else {
+        setTimeout(() => {
+          if (wanted() && wake()) sleepSoon();
+        });
+      }
     },
     setMuted(on) {
       muted = on;
