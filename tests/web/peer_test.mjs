@@ -762,23 +762,37 @@ async function matchOnTheLink(browser, url, faults, figures) {
   await guest.waitForFunction(() => glimtok.peer === 'connected', null, {timeout: 5000});
   await shows(guest, 'the guest', '', faults);
   await host.evaluate(() => {
-    window.link = {frames: 0, frameBytes: 0, bytes: 0};
+    // What goes, in order: 'frame', a state, or the name of what else a message holds.
+    window.link = {frames: 0, frameBytes: 0, bytes: 0, order: []};
     const send = window.made.send;
     window.made.send = function(data) {
       const size = typeof data === 'string' ? new Blob([data]).size : data.byteLength;
       if (typeof data !== 'string') {
         ++window.link.frames;
         window.link.frameBytes += size;
+        window.link.order.push('frame');
+      } else if (data !== '.') {
+        const message = JSON.parse(data);
+        window.link.order.push(message.state || Object.keys(message)[0]);
       }
       if (data !== '.') window.link.bytes += size;
       return send.call(this, data);
     };
   });
   let typed = '';
+  const sentSoFar = () => host.evaluate(() => window.link.order.length);
   for (const key of '1onmlkjihgfedcba') {
+    const from = await sentSoFar();
     await host.keyboard.press(key);
     typed += key;
     await shows(guest, 'the guest', typed, faults);
+    // A key's picture goes first; the guest is still told of the busy spell before the wait.
+    await host.waitForFunction((at) => window.link.order.indexOf('waiting', at) >= 0, from,
+                               {timeout: 2000}).catch(() => {});
+    const order = (await host.evaluate((at) => window.link.order.slice(at), from)).join(' ');
+    if (!/^frame .*\bbusy\b.*\bwaiting\b/.test(order)) {
+      faults.push(`after the host's "${key}" the link sent: ${order}`);
+    }
   }
   const link = await host.evaluate(() => window.link);
   figures.link = {frames: link.frames, framePerChange: Math.round(link.frameBytes / link.frames),
