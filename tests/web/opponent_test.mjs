@@ -8,59 +8,14 @@
 //
 // Usage: opponent_test.mjs --site DIR --replay PATH [--chromium PATH]
 // Exit status: 0 passed, 1 a failure, 77 no Chromium here (skipped).
-import { spawnSync } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { readPng } from './png.mjs';
+import { replay, waitForPicture } from './replay.mjs';
 import { checkSite, commandLineOptions } from './site_check.mjs';
 
 const options = commandLineOptions();
-const kGraphicsPalette = [0x000000, 0x00AAAA, 0xAA00AA, 0xAAAAAA];
 
-// The replay of a script: its final screen, the screen at the start of its
-// last delay, and its speaker log.
-function replay(script) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'glimtok-opponent-'));
-  spawnSync(options.replay, ['--out', folder, script], {encoding: 'utf8'});
-  const delays = fs.readdirSync(folder).filter((name) => name.endsWith('-delay.png')).sort();
-  const result = {
-    final: readPng(fs.readFileSync(path.join(folder, 'final.png'))),
-    lastDelay: delays.length ? readPng(fs.readFileSync(path.join(folder, delays.at(-1)))) : null,
-    speakerLog: fs.readFileSync(path.join(folder, 'speaker.log'), 'utf8').split('\n')
-                    .filter(Boolean),
-  };
-  fs.rmSync(folder, {recursive: true, force: true});
-  return result;
-}
-
-function differing(shown, png) {
-  let count = 0;
-  for (let y = 0; y < png.height; ++y) {
-    for (let x = 0; x < png.width; ++x) {
-      if (kGraphicsPalette[shown[y * png.width + x]] !== png.rgb(x, y)) ++count;
-    }
-  }
-  return count;
-}
-
-// Waits until the page's picture is the PNG's; the milliseconds that took.
-async function waitForPicture(page, png, what, faults, timeoutMs = 6000) {
-  const start = Date.now();
-  let off = -1;
-  while (Date.now() - start < timeoutMs) {
-    const pixels = await page.evaluate(() => {
-      const p = glimtok.picture();
-      return p && p.mode === 'graphics' ? Array.from(p.pixels) : null;
-    });
-    if (pixels) {
-      off = differing(pixels, png);
-      if (!off) return Date.now() - start;
-    }
-    await page.waitForTimeout(20);
-  }
-  faults.push(`${what}: ${off} pixels differ from the replay's`);
-  return null;
+// The replay tool's record of a script (with its options before it).
+function replayed(script, extra = []) {
+  return replay(options.replay, script, extra);
 }
 
 async function check(browser, url, faults) {
@@ -82,7 +37,7 @@ async function check(browser, url, faults) {
   // Player One takes row 1; Player Two answers with N after its pause.
   await page.keyboard.press('1');
   await page.keyboard.press('a');
-  const paused = await waitForPicture(page, replay('1an').final, 'the reply N', faults);
+  const paused = await waitForPicture(page, replayed('1an').picture, 'the reply N', faults);
   if (paused !== null && (paused < 500 || paused > 2500)) {
     faults.push(`the computer answered after ${paused} ms, not after 0.6 to 1 s`);
   }
@@ -96,12 +51,12 @@ async function check(browser, url, faults) {
   // Chosen during the match: a person from the next match on, not in this one.
   await page.selectOption('#opponent-level', '');
   await page.keyboard.press('d');
-  await waitForPicture(page, replay('1andj').final, 'the reply J', faults);
+  await waitForPicture(page, replayed('1andj').picture, 'the reply J', faults);
   // I is Player One's last circle: the end texts during the pause, then the title.
   await page.keyboard.press('i');
-  const whole = replay('1andji');
+  const whole = replayed('1andji');
   await waitForPicture(page, whole.lastDelay, 'the end of the match', faults);
-  await waitForPicture(page, whole.final, 'the title after the match', faults);
+  await waitForPicture(page, whole.picture, 'the title after the match', faults);
   const log = await page.evaluate(() => glimtok.speakerLog());
   if (JSON.stringify(log) !== JSON.stringify(whole.speakerLog)) {
     faults.push(`speaker log [${log}], the replay's [${whole.speakerLog}]`);
@@ -110,9 +65,9 @@ async function check(browser, url, faults) {
   // The next match is for two people: A waits for Player Two's key.
   await page.keyboard.press('1');
   await page.keyboard.press('a');
-  await waitForPicture(page, replay('1andji1a').final, 'a match for two', faults);
+  await waitForPicture(page, replayed('1andji1a').picture, 'a match for two', faults);
   await page.waitForTimeout(1500);
-  await waitForPicture(page, replay('1andji1a').final, 'no reply in a match for two', faults, 100);
+  await waitForPicture(page, replayed('1andji1a').picture, 'no reply in a match for two', faults, 100);
   if (await page.evaluate(() => localStorage.getItem('glimtok.opponent')) !== '') {
     faults.push('"a person" was not remembered');
   }

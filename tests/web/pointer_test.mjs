@@ -8,57 +8,15 @@
 //
 // Usage: pointer_test.mjs --site DIR --replay PATH [--chromium PATH]
 // Exit status: 0 passed, 1 a failure, 77 no Chromium here (skipped).
-import { spawnSync } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { readPng } from './png.mjs';
+import { replay, waitForPicture } from './replay.mjs';
 import { checkSite, commandLineOptions } from './site_check.mjs';
 
 const options = commandLineOptions();
-const kGraphicsPalette = [0x000000, 0x00AAAA, 0xAA00AA, 0xAAAAAA];
 const kRefusal = "It is the computer's turn: the computer plays Player Two.";
 
-// The replay of a script (with the replay tool's options before it): its final
-// screen and its speaker log.
-function replay(script, extra = []) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'glimtok-pointer-'));
-  spawnSync(options.replay, [...extra, '--out', folder, script], {encoding: 'utf8'});
-  const result = {
-    final: readPng(fs.readFileSync(path.join(folder, 'final.png'))),
-    speakerLog: fs.readFileSync(path.join(folder, 'speaker.log'), 'utf8').split('\n')
-                    .filter(Boolean),
-  };
-  fs.rmSync(folder, {recursive: true, force: true});
-  return result;
-}
-
-function differing(shown, png) {
-  let count = 0;
-  for (let y = 0; y < png.height; ++y) {
-    for (let x = 0; x < png.width; ++x) {
-      if (kGraphicsPalette[shown[y * png.width + x]] !== png.rgb(x, y)) ++count;
-    }
-  }
-  return count;
-}
-
-async function waitForPicture(page, png, what, faults, timeoutMs = 5000) {
-  const start = Date.now();
-  let off = -1;
-  while (Date.now() - start < timeoutMs) {
-    const pixels = await page.evaluate(() => {
-      const p = glimtok.picture();
-      return p && p.mode === 'graphics' ? Array.from(p.pixels) : null;
-    });
-    if (pixels) {
-      off = differing(pixels, png);
-      if (!off) return true;
-    }
-    await page.waitForTimeout(20);
-  }
-  faults.push(`${what}: ${off} pixels differ from the replay's`);
-  return false;
+// The replay tool's record of a script (with its options before it).
+function replayed(script, extra = []) {
+  return replay(options.replay, script, extra);
 }
 
 // The page's point over a point of the 320x200 picture.
@@ -105,7 +63,7 @@ async function checkPointing(browser, url, faults, how) {
   await page.waitForFunction(() => window.glimtok && glimtok.state === 'waiting');
   const step = async (x, y, script, what) => {
     await pointAt(page, touch, x, y);
-    await waitForPicture(page, replay(script).final, `${how}: ${what}`, faults);
+    await waitForPicture(page, replayed(script).picture, `${how}: ${what}`, faults);
   };
   await step(...await targetCentre(page, '1', faults), '1', 'the match, by <1>');
   // Circle E's centre is (50, 100), F's (85, 100).
@@ -113,8 +71,8 @@ async function checkPointing(browser, url, faults, how) {
   await pointAt(page, touch, 85.5, 100.5);
   await pointAt(page, touch, 300.5, 120.5);
   await page.waitForTimeout(400);
-  const shaded = replay('1e');
-  await waitForPicture(page, shaded.final, `${how}: a shaded circle and the corner type nothing`,
+  const shaded = replayed('1e');
+  await waitForPicture(page, shaded.picture, `${how}: a shaded circle and the corner type nothing`,
                        faults, 100);
   const log = await page.evaluate(() => glimtok.speakerLog());
   if (JSON.stringify(log) !== JSON.stringify(shaded.speakerLog)) {
@@ -165,8 +123,8 @@ async function checkSeats(browser, url, faults) {
   const announced = await page.textContent('#announced');
   if (announced.trim() !== kRefusal) faults.push(`the live region said "${announced}"`);
   // The computer's reply to C, and nothing of o's.
-  const reply = replay('1c', ['--opponent', 'two:perfect']);
-  await waitForPicture(page, reply.final, 'the computer\'s reply to C', faults);
+  const reply = replayed('1c', ['--opponent', 'two:perfect']);
+  await waitForPicture(page, reply.picture, 'the computer\'s reply to C', faults);
   const log = await page.evaluate(() => glimtok.speakerLog());
   if (JSON.stringify(log) !== JSON.stringify(reply.speakerLog)) {
     faults.push(`speaker log [${log}], the replay's [${reply.speakerLog}]`);
